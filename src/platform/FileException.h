@@ -1,0 +1,23 @@
+#pragma once
+// Why a file operation failed: the cause, the operating system's error number and the file.
+
+#include <string>
+
+namespace editusr {
+
+enum class FileErrorCause { None, FileNotFound, BadPath, AccessDenied, DiskFull, SharingViolation, Other };
+
+class CFileException {
+public:
+    FileErrorCause m_cause = FileErrorCause::None;
+    int m_osError = 0;          // errno, 0 when the cause did not come from the system
+    std::u16string m_fileName;  // may be empty
+
+    // Cause from an errno value of a failed open, read, write or rename.
+    static FileErrorCause CauseFromErrno(int error, const std::string& path);
+    void Set(int error, const std::u16string& fileName, const std::string& nativePath);
+    void Clear() { *this = CFileException(); }
+    bool IsError() const { return m_cause != FileErrorCause::None; }
+};
+
+}  // namespace editusr

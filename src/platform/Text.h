@@ -1,0 +1,32 @@
+#pragma once
+// UTF-16 text helpers of the core: conversions, comparison ignoring case, decimal numbers.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace editusr {
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// The 8-bit "ANSI" code page of the program: Windows-1252. Unmappable characters become '?'.
+std::u16string AnsiToUtf16(std::string_view bytes);
+std::string Utf16ToAnsi(std::u16string_view text);
+
+// Full Unicode case folding, so "ÄRGER" equals "ärger" and "ΣΊΣΥΦΟΣ" equals "σίσυφος".
+std::u16string FoldCase(std::u16string_view text);
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+int CompareNoCase(std::u16string_view a, std::u16string_view b);  // <0, 0, >0
+
+// Lower case of ASCII letters only; other units stay.
+std::u16string AsciiLower(std::u16string_view text);
+
+// Leading blanks, an optional sign and the leading decimal digits; no digits gives 0.
+// Values beyond the 32-bit range are clamped.
+int32_t ParseDecimalInt(std::u16string_view text);
+
+std::u16string ToU16(std::string_view ascii);
+std::u16string DecimalText(int64_t value);
+
+}  // namespace editusr
