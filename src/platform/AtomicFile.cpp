@@ -34,7 +34,9 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-CAtomicFile::~CAtomicFile() { Abort(); }
+CAtomicFile::~CAtomicFile() {
+    Abort();
+}
 
 bool CAtomicFile::CanWrite(const std::u16string& path, CFileException* error) {
     std::string native = Utf16ToUtf8(path);

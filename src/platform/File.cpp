@@ -11,7 +11,9 @@
 
 namespace editusr {
 
-CFile::~CFile() { Abort(); }
+CFile::~CFile() {
+    Abort();
+}
 
 bool CFile::Fail(int error) {
     m_lastError.Set(error, m_path, m_nativePath);

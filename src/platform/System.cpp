@@ -53,13 +53,17 @@ std::u16string CSystem::GetModuleFileName() const {
     return Utf8ToUtf16(std::string_view(buffer.data(), static_cast<size_t>(length)));
 }
 
-ScreenSize CSystem::GetScreenSize() const { return {640, 480}; }
+ScreenSize CSystem::GetScreenSize() const {
+    return {640, 480};
+}
 
 const CSystem& CSystem::Current() {
     static const CSystem real;
     return g_installed != nullptr ? *g_installed : real;
 }
 
-void CSystem::Install(const CSystem* system) { g_installed = system; }
+void CSystem::Install(const CSystem* system) {
+    g_installed = system;
+}
 
 }  // namespace editusr

@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -12,8 +13,12 @@ namespace editusr {
 
 namespace {
 
-const UChar* AsUChar(const char16_t* p) { return reinterpret_cast<const UChar*>(p); }
-UChar* AsUChar(char16_t* p) { return reinterpret_cast<UChar*>(p); }
+const UChar* AsUChar(const char16_t* p) {
+    return reinterpret_cast<const UChar*>(p);
+}
+UChar* AsUChar(char16_t* p) {
+    return reinterpret_cast<UChar*>(p);
+}
 
 struct ConverterCloser {
     void operator()(UConverter* c) const { ucnv_close(c); }
@@ -36,8 +41,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     if (utf8.empty()) return out;
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
-                         &status);
+    u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
     out.resize(static_cast<size_t>(length));
     status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(AsUChar(out.data()), length, nullptr, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD,
@@ -87,6 +91,8 @@ std::string Utf16ToAnsi(std::u16string_view text) {
 }
 
 std::u16string FoldCase(std::u16string_view text) {
+    // ASCII text folds to its lower case; only other text needs the full folding.
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) return AsciiLower(text);
     std::u16string out(text.size() + 8, u'\0');
     for (;;) {
         UErrorCode status = U_ZERO_ERROR;
@@ -108,7 +114,9 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return CompareNoCase(a, b) == 0; }
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+    return CompareNoCase(a, b) == 0;
+}
 
 std::u16string AsciiLower(std::u16string_view text) {
     std::u16string out(text);
@@ -137,8 +145,12 @@ int32_t ParseDecimalInt(std::u16string_view text) {
     return static_cast<int32_t>(value);
 }
 
-std::u16string ToU16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string ToU16(std::string_view ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
-std::u16string DecimalText(int64_t value) { return ToU16(std::to_string(value)); }
+std::u16string DecimalText(int64_t value) {
+    return ToU16(std::to_string(value));
+}
 
 }  // namespace editusr

@@ -1,0 +1,39 @@
+#pragma once
+// The settings of the editor application that every part of it reads: keypad, soft input panel,
+// encryption of saved files, decimal separator and screen.
+
+#include <cstdint>
+#include <string>
+
+namespace editusr {
+
+enum class ScreenClass { Normal, Small };
+
+struct CAppSettings {
+    std::u16string m_keypadFontName = u"MS Sans Serif";
+    int32_t m_keypadFontSize = 14;
+    bool m_showSoftInputPanel = true;
+    bool m_wideKeypad = false;
+    bool m_saveEncrypted = false;
+    char16_t m_decimalSeparator = u'.';
+    int32_t m_screenWidth = 0;
+    int32_t m_screenHeight = 0;
+
+    // The locale's decimal separator, then the locale's own default, then '.'.
+    void ReadRegionalSettings();
+    ScreenClass GetScreenClass() const;
+};
+
+// Small: narrower than 500 and lower than 300 pixels, both.
+ScreenClass ScreenClassOf(int32_t width, int32_t height);
+
+// The folder of the program file, ending with its separator.
+std::u16string GetModuleDirectory();
+std::u16string ModuleDirectoryOf(std::u16string_view programPath);
+
+// Dialog template of the main window and keypad font size on each screen class.
+constexpr int kMainTemplateNormal = 102;
+constexpr int kMainTemplateSmall = 1002;
+constexpr int32_t kSmallScreenKeypadFontSize = 8;
+
+}  // namespace editusr

@@ -1,0 +1,68 @@
+#include "app/CommandLine.h"
+
+#include "platform/Text.h"
+
+namespace editusr {
+
+namespace {
+
+// A switch and the one character after it (normally the separating blank) are cut out.
+bool TakeSwitch(std::u16string& text, std::u16string_view option) {
+    size_t k = text.find(option);
+    if (k == std::u16string::npos) return false;
+    text.erase(k, 3);
+    return true;
+}
+
+// The value runs from after the option up to the first blank, which stays in the text. A value that
+// ends the text takes the rest of it, and the text before the option remains.
+int32_t TakeNumber(std::u16string& text, std::u16string_view option) {
+    size_t k = text.find(option);
+    if (k == std::u16string::npos) return 0;
+    size_t valueStart = k + option.size();
+    size_t blank = text.find(u' ', valueStart);
+    size_t valueEnd = blank == std::u16string::npos ? text.size() : blank;
+    int32_t value = ParseDecimalInt(std::u16string_view(text).substr(valueStart, valueEnd - valueStart));
+    text.erase(k, valueEnd - k);
+    return value;
+}
+
+bool IsTrimmed(char16_t c) {
+    return c == u' ' || c == u'"';
+}
+
+}  // namespace
+
+CCommandLine ParseCommandLine(std::u16string_view argumentText) {
+    CCommandLine result;
+    std::u16string text(argumentText);
+    if (text.empty()) return result;
+
+    result.m_checkDescriptions = TakeSwitch(text, u"-e");
+    if (!text.empty()) result.m_minNameLength = TakeNumber(text, u"-u");
+    if (!text.empty()) result.m_minPasswordLength = TakeNumber(text, u"-p");
+    result.m_saveEncrypted = TakeSwitch(text, u"-c");
+    if (!text.empty()) {
+        size_t end = text.size();
+        while (end > 0 && IsTrimmed(text[end - 1])) --end;
+        size_t begin = 0;
+        while (begin < end && IsTrimmed(text[begin])) ++begin;
+        result.m_projectPath = text.substr(begin, end - begin);
+    }
+    return result;
+}
+
+std::u16string JoinArguments(const std::vector<std::string>& arguments) {
+    std::u16string text;
+    for (const std::string& argument : arguments) {
+        if (!text.empty()) text += u' ';
+        std::u16string part = Utf8ToUtf16(argument);
+        if (part.find(u' ') != std::u16string::npos)
+            text += u'"' + part + u'"';
+        else
+            text += part;
+    }
+    return text;
+}
+
+}  // namespace editusr

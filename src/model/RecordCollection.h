@@ -1,0 +1,88 @@
+#pragma once
+// The operations the user and the group collection share: a name-keyed map of records with one
+// lock, held by each locked operation for its whole duration (never two collections at once).
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "model/RecordMap.h"
+
+namespace editusr {
+
+template <class Record>
+class CRecordCollection {
+public:
+    using Position = typename CRecordMap<Record>::Position;
+
+    CRecordCollection() = default;
+    CRecordCollection(const CRecordCollection&) = delete;
+    CRecordCollection& operator=(const CRecordCollection&) = delete;
+
+    size_t GetCount() const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_records.Count();
+    }
+
+    bool Exists(std::u16string_view name) const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_records.Exists(name);
+    }
+
+    void DeleteKey(std::u16string_view name) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records.Delete(name);
+    }
+
+    void DeleteAll() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records.Clear();
+    }
+
+    // Empty when the collection is empty.
+    Position GetStartPosition() const { return m_records.Start(); }
+
+    // The key at the position and a copy of its record; moves the position on.
+    std::u16string GetNext(Position& position, Record& record) const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_records.Next(position, record);
+    }
+
+    // Empties other, then stores every entry of this collection into it under its key. The records
+    // are shared, not copied, until one side changes.
+    void CopyTo(CRecordCollection& other) const {
+        if (&other == this) return;
+        other.m_records.Clear();
+        std::lock_guard<std::mutex> lock(m_lock);
+        other.m_records = m_records;
+    }
+
+    // Empties this collection, then stores every entry of other into it under its key.
+    void CopyFrom(const CRecordCollection& other) {
+        if (&other == this) return;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records = other.m_records;
+    }
+
+    // Calls visit(key, record) for every entry in enumeration order, under the lock; visit must not
+    // call back into this collection.
+    template <class Visitor>
+    void ForEach(Visitor&& visit) const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records.ForEach(visit);
+    }
+
+protected:
+    void Store(const std::u16string& name, Record record) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records.Set(name, std::move(record));
+    }
+
+    const Record* Find(std::u16string_view name) const { return m_records.Find(name); }
+
+private:
+    mutable std::mutex m_lock;
+    CRecordMap<Record> m_records;
+};
+
+}  // namespace editusr

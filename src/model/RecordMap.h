@@ -1,0 +1,166 @@
+#pragma once
+// Name-keyed records with copy-on-write sharing, the storage of the user and group collections.
+//
+// Keys are compared exactly; enumeration runs in alphabetical order ignoring case (case folding),
+// ties by the exact key, and stays the same while the map is unchanged.
+//
+// The sorted entries are kept in chunks of at most kChunkSize. Entries are immutable and shared, and
+// so are chunks: copying a map copies one pointer per chunk, and a change copies only the chunk it
+// touches (pointers to entries, never the records). So the editor's copy after every edit costs
+// O(n / kChunkSize), and the edit itself O(log n + kChunkSize).
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Text.h"
+
+namespace editusr {
+
+template <class Record>
+class CRecordMap {
+    struct Entry {
+        std::u16string folded;
+        std::u16string key;
+        Record record;
+    };
+    using EntryPtr = std::shared_ptr<const Entry>;
+    using Chunk = std::vector<EntryPtr>;  // sorted, never empty
+    using ChunkPtr = std::shared_ptr<Chunk>;
+    using Chunks = std::vector<ChunkPtr>;
+    static constexpr size_t kChunkSize = 128;
+
+    struct KeyView {
+        std::u16string_view folded;
+        std::u16string_view key;
+    };
+    static int Compare(const Entry& entry, const KeyView& key) {
+        int c = std::u16string_view(entry.folded).compare(key.folded);
+        return c != 0 ? c : std::u16string_view(entry.key).compare(key.key);
+    }
+    static bool EntryLess(const EntryPtr& entry, const KeyView& key) { return Compare(*entry, key) < 0; }
+
+public:
+    // A place in an enumeration. It keeps the chunks it walks alive, so it stays valid whatever
+    // happens to the map afterwards; it then walks the entries as they were.
+    class Position {
+    public:
+        Position() = default;
+        explicit operator bool() const { return m_chunks != nullptr; }
+
+    private:
+        friend class CRecordMap;
+        std::shared_ptr<const Chunks> m_chunks;
+        size_t m_chunk = 0;
+        size_t m_entry = 0;
+    };
+
+    size_t Count() const { return m_count; }
+
+    bool Exists(std::u16string_view key) const { return Find(key) != nullptr; }
+
+    // The record stored under exactly this key, or null.
+    const Record* Find(std::u16string_view key) const {
+        std::u16string folded = FoldCase(key);
+        KeyView view{folded, key};
+        size_t c = ChunkFor(view);
+        if (c == m_chunks.size()) return nullptr;
+        const Chunk& chunk = *m_chunks[c];
+        auto it = std::lower_bound(chunk.begin(), chunk.end(), view, EntryLess);
+        return it != chunk.end() && Compare(**it, view) == 0 ? &(*it)->record : nullptr;
+    }
+
+    void Set(std::u16string key, Record record) {
+        std::u16string folded = FoldCase(key);
+        auto entry = std::make_shared<const Entry>(Entry{std::move(folded), std::move(key), std::move(record)});
+        KeyView view{entry->folded, entry->key};
+        if (m_chunks.empty()) {
+            m_chunks.push_back(std::make_shared<Chunk>(Chunk{std::move(entry)}));
+            m_count = 1;
+            return;
+        }
+        size_t c = std::min(ChunkFor(view), m_chunks.size() - 1);  // past the last key: append to the last chunk
+        Chunk& chunk = Writable(c);
+        auto it = std::lower_bound(chunk.begin(), chunk.end(), view, EntryLess);
+        if (it != chunk.end() && Compare(**it, view) == 0) {
+            *it = std::move(entry);
+            return;
+        }
+        chunk.insert(it, std::move(entry));
+        ++m_count;
+        if (chunk.size() > 2 * kChunkSize) {
+            auto upper = std::make_shared<Chunk>(chunk.begin() + kChunkSize, chunk.end());
+            chunk.resize(kChunkSize);
+            m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(upper));
+        }
+    }
+
+    void Delete(std::u16string_view key) {
+        std::u16string folded = FoldCase(key);
+        KeyView view{folded, key};
+        size_t c = ChunkFor(view);
+        if (c == m_chunks.size()) return;
+        const Chunk& shared = *m_chunks[c];
+        auto found = std::lower_bound(shared.begin(), shared.end(), view, EntryLess);
+        if (found == shared.end() || Compare(**found, view) != 0) return;
+        size_t index = static_cast<size_t>(found - shared.begin());
+        Chunk& chunk = Writable(c);
+        chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(index));
+        --m_count;
+        if (chunk.empty()) m_chunks.erase(m_chunks.begin() + static_cast<std::ptrdiff_t>(c));
+    }
+
+    void Clear() {
+        m_chunks.clear();
+        m_count = 0;
+    }
+
+    Position Start() const {
+        Position position;
+        if (m_count > 0) position.m_chunks = std::make_shared<const Chunks>(m_chunks);
+        return position;
+    }
+
+    // The key at the position, with a copy of its record; the position moves on, and is empty after
+    // the last entry.
+    std::u16string Next(Position& position, Record& record) const {
+        if (!position) return {};
+        const Chunks& chunks = *position.m_chunks;
+        EntryPtr entry = (*chunks[position.m_chunk])[position.m_entry];
+        if (++position.m_entry == chunks[position.m_chunk]->size()) {
+            position.m_entry = 0;
+            if (++position.m_chunk == chunks.size()) position = Position();
+        }
+        record = entry->record;
+        return entry->key;
+    }
+
+    // Calls visit(key, record) for every entry in enumeration order.
+    template <class Visitor>
+    void ForEach(Visitor&& visit) const {
+        for (const ChunkPtr& chunk : m_chunks)
+            for (const EntryPtr& entry : *chunk) visit(entry->key, entry->record);
+    }
+
+private:
+    // The first chunk whose last key is not below the key, or the number of chunks.
+    size_t ChunkFor(const KeyView& key) const {
+        auto it = std::lower_bound(m_chunks.begin(), m_chunks.end(), key,
+                                   [](const ChunkPtr& chunk, const KeyView& k) { return EntryLess(chunk->back(), k); });
+        return static_cast<size_t>(it - m_chunks.begin());
+    }
+
+    // The chunk, copied first when another map or a position shares it.
+    Chunk& Writable(size_t c) {
+        if (m_chunks[c].use_count() > 1) m_chunks[c] = std::make_shared<Chunk>(*m_chunks[c]);
+        return *m_chunks[c];
+    }
+
+    Chunks m_chunks;
+    size_t m_count = 0;
+};
+
+}  // namespace editusr

@@ -1,0 +1,45 @@
+#include "model/User.h"
+
+namespace editusr {
+
+const std::array<CUser::FieldInfo, CUser::FieldCount>& CUser::Fields() {
+#define EDITUSR_INFO_ENTRY(field, attribute) FieldInfo{field, u## #field, u"" attribute},
+    static const std::array<FieldInfo, FieldCount> fields{{EDITUSR_USER_FIELDS(EDITUSR_INFO_ENTRY)}};
+#undef EDITUSR_INFO_ENTRY
+    return fields;
+}
+
+const std::array<CUser::Field, CUser::AttributeCount>& CUser::AttributeOrder() {
+    static const std::array<Field, AttributeCount> order{{Password,
+                                                          NumericPassword,
+                                                          Description,
+                                                          ExpDaysPassw,
+                                                          AccessLevel,
+                                                          Level,
+                                                          MobileCountryCode,
+                                                          MobileAreaCode,
+                                                          MobilePhoneNumber,
+                                                          VoiceCountryCode,
+                                                          VoiceAreaCode,
+                                                          VoicePhoneNumber,
+                                                          FaxCountryCode,
+                                                          FaxAreaCode,
+                                                          FaxPhoneNumber,
+                                                          MessengerRecipient,
+                                                          Email,
+                                                          AccDisabled,
+                                                          CannotBeChanged,
+                                                          LogonScript,
+                                                          LogoffScript,
+                                                          EnableAutoLogoff,
+                                                          AutoLogoffSecsTimeout,
+                                                          TimePassword,
+                                                          MustChangePassword,
+                                                          Language,
+                                                          SynopticStyleSuorce,
+                                                          CannotChangePassword,
+                                                          WebClientAutoLoggoff}};
+    return order;
+}
+
+}  // namespace editusr

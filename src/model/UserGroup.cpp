@@ -1,0 +1,19 @@
+#include "model/UserGroup.h"
+
+namespace editusr {
+
+const std::array<CUserGroup::FieldInfo, CUserGroup::FieldCount>& CUserGroup::Fields() {
+#define EDITUSR_INFO_ENTRY(field, attribute) FieldInfo{field, u## #field, u"" attribute},
+    static const std::array<FieldInfo, FieldCount> fields{{EDITUSR_GROUP_FIELDS(EDITUSR_INFO_ENTRY)}};
+#undef EDITUSR_INFO_ENTRY
+    return fields;
+}
+
+const std::array<CUserGroup::Field, CUserGroup::AttributeCount>& CUserGroup::AttributeOrder() {
+    static const std::array<Field, AttributeCount> order{{Description, DefAccLevel, DefLevel, LogonScript, LogoffScript,
+                                                          EnableAutoLogoff, AutoLogoffSecsTimeout, ExpiringDaysPassword,
+                                                          Language, SynopticStyleSuorce, WebClientAutoLoggoff}};
+    return order;
+}
+
+}  // namespace editusr

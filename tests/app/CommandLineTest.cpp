@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "platform/Text.h"
+
+namespace editusr {
+namespace {
+
+TEST(CommandLine, Cases) {
+    struct Case {
+        std::u16string text;
+        std::u16string path;
+        bool e;
+        int32_t u;
+        int32_t p;
+        bool c;
+    };
+    const Case cases[] = {
+        {u"", u"", false, 0, 0, false},
+        {u"-e -u4 -p6 -c \\Storage\\Plant\\Plant.quelprj", u"\\Storage\\Plant\\Plant.quelprj", true, 4, 6, true},
+        {u"-u5 -p5 \\x.quelprj", u"\\x.quelprj", false, 5, 5, false},
+        {u"-u 5 \\x.quelprj", u"5 \\x.quelprj", false, 0, 0, false},  // the value must follow directly
+        {u"-u12 \\x", u"\\x", false, 12, 0, false},
+        {u"-c -c \\x", u"-c \\x", false, 0, 0, true},                                // only the first occurrence counts
+        {u"\\my-eproject\\P.quelprj", u"\\myroject\\P.quelprj", true, 0, 0, false},  // "-e" inside the path
+        {u"\"\\Storage Card\\Plant.quelprj\"", u"\\Storage Card\\Plant.quelprj", false, 0, 0, false},
+        {u"-e \"\\a b\\P.prj\" ", u"\\a b\\P.prj", true, 0, 0, false},
+        {u"-u-3 \\x", u"\\x", false, -3, 0, false},
+        {u"-uabc \\x", u"\\x", false, 0, 0, false},
+        {u"-e", u"", true, 0, 0, false},
+        // A value that ends the text is the rest of the text; the text before the option stays the path.
+        {u"\\x.quelprj -u8", u"\\x.quelprj", false, 8, 0, false},
+        {u"\\x.quelprj -p6", u"\\x.quelprj", false, 0, 6, false},
+        {u"-p", u"", false, 0, 0, false},
+        {u"-e-c", u"c", true, 0, 0, false},  // -e takes the character after it, here the '-' of -c
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text));
+        CCommandLine result = ParseCommandLine(c.text);
+        EXPECT_EQ(result.m_projectPath, c.path);
+        EXPECT_EQ(result.m_checkDescriptions, c.e);
+        EXPECT_EQ(result.m_minNameLength, c.u);
+        EXPECT_EQ(result.m_minPasswordLength, c.p);
+        EXPECT_EQ(result.m_saveEncrypted, c.c);
+    }
+}
+
+TEST(CommandLine, ArgumentsJoinWithQuotesAroundBlanks) {
+    EXPECT_EQ(JoinArguments({}), u"");
+    EXPECT_EQ(JoinArguments({"-e", "-u4", "/plant/Plant.prj"}), u"-e -u4 /plant/Plant.prj");
+    EXPECT_EQ(JoinArguments({"-c", "/my plant/Plant.prj"}), u"-c \"/my plant/Plant.prj\"");
+
+    CCommandLine parsed = ParseCommandLine(JoinArguments({"-u3", "/my plant/Pläne.prj"}));
+    EXPECT_EQ(parsed.m_minNameLength, 3);
+    EXPECT_EQ(parsed.m_projectPath, u"/my plant/Pläne.prj");
+}
+
+}  // namespace
+}  // namespace editusr

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/UserGroupList.h"
+#include "model/UserList.h"
+
+namespace editusr {
+namespace {
+
+CUser MakeUser(const std::u16string& name, const std::u16string& description = u"") {
+    CUser user;
+    user.SetName(name);
+    user.SetDescription(description);
+    return user;
+}
+
+template <class Collection, class Record>
+std::vector<std::u16string> Keys(const Collection& collection) {
+    std::vector<std::u16string> keys;
+    Record record;
+    for (auto position = collection.GetStartPosition(); position;) keys.push_back(collection.GetNext(position, record));
+    return keys;
+}
+
+std::vector<std::u16string> UserKeys(const CUserList& users) {
+    return Keys<CUserList, CUser>(users);
+}
+
+TEST(Collections, KeysAreExactAndReplaceInPlace) {
+    CUserList users;
+    users.SetUser(MakeUser(u"Admin", u"first"));
+    EXPECT_TRUE(users.Exists(u"Admin"));
+    EXPECT_FALSE(users.Exists(u"admin"));
+
+    users.SetUser(MakeUser(u"Admin", u"second"));
+    EXPECT_EQ(users.GetCount(), 1u);
+    EXPECT_EQ(users.GetUser(u"Admin").GetDescription(), u"second");
+
+    users.SetUser(MakeUser(u"admin"));
+    EXPECT_EQ(users.GetCount(), 2u);
+
+    CUser missing = users.GetUser(u"nobody");
+    for (const auto& info : CUser::Fields()) EXPECT_TRUE(missing.Get(info.field).empty());
+
+    users.DeleteKey(u"ADMIN");
+    EXPECT_EQ(users.GetCount(), 2u);
+    users.DeleteKey(u"admin");
+    EXPECT_EQ(UserKeys(users), std::vector<std::u16string>{u"Admin"});
+
+    users.SetUser(MakeUser(u""));
+    EXPECT_TRUE(users.Exists(u"")) << "an empty name is a valid key";
+    users.DeleteAll();
+    EXPECT_EQ(users.GetCount(), 0u);
+    EXPECT_FALSE(users.GetStartPosition());
+}
+
+TEST(Collections, EnumerationIsAlphabeticalIgnoringCaseTiesByExactName) {
+    CUserList users;
+    for (const char16_t* name : {u"bob", u"Älma", u"alice", u"Bob", u"Charlie", u"ALICE", u"zed"})
+        users.SetUser(MakeUser(name));
+    EXPECT_EQ(UserKeys(users),
+              (std::vector<std::u16string>{u"ALICE", u"alice", u"Bob", u"bob", u"Charlie", u"zed", u"Älma"}));
+}
+
+TEST(Collections, GetNextOnOneEntryLeavesNoPosition) {
+    CUserGroupList groups;
+    CUserGroup group;
+    group.SetName(u"Operators");
+    group.SetDefLevel(u"3");
+    groups.SetGroup(group);
+
+    auto position = groups.GetStartPosition();
+    ASSERT_TRUE(position);
+    CUserGroup read;
+    EXPECT_EQ(groups.GetNext(position, read), u"Operators");
+    EXPECT_EQ(read.GetDefLevel(), u"3");
+    EXPECT_FALSE(position);
+}
+
+TEST(Collections, CopiesAreIndependent) {
+    CUserList original;
+    original.SetFileName(u"/plant/Plant.rtusers");
+    for (const char16_t* name : {u"a", u"b", u"c"}) original.SetUser(MakeUser(name, u"orig"));
+
+    CUserList copy;
+    copy.SetUser(MakeUser(u"stale"));
+    original.CopyTo(copy);
+    EXPECT_EQ(UserKeys(copy), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+    EXPECT_TRUE(copy.GetFileName().empty()) << "only entries are copied";
+
+    copy.SetUser(MakeUser(u"b", u"changed"));
+    copy.DeleteKey(u"a");
+    copy.SetUser(MakeUser(u"d"));
+    EXPECT_EQ(original.GetUser(u"b").GetDescription(), u"orig");
+    EXPECT_EQ(UserKeys(original), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+
+    original.SetUser(MakeUser(u"c", u"changed too"));
+    EXPECT_TRUE(copy.GetUser(u"c").GetDescription() == u"orig");
+
+    CUserList empty;
+    copy.CopyFrom(empty);
+    EXPECT_EQ(copy.GetCount(), 0u);
+    copy.CopyFrom(original);
+    EXPECT_EQ(copy.GetUser(u"c").GetDescription(), u"changed too");
+
+    original.CopyTo(original);
+    EXPECT_EQ(original.GetCount(), 3u) << "copying onto itself loses nothing";
+}
+
+TEST(Collections, APositionSurvivesChangesAndWalksTheOldEntries) {
+    CUserList users;
+    for (const char16_t* name : {u"a", u"b", u"c"}) users.SetUser(MakeUser(name));
+    auto position = users.GetStartPosition();
+    CUser user;
+    EXPECT_EQ(users.GetNext(position, user), u"a");
+    users.DeleteKey(u"b");
+    users.SetUser(MakeUser(u"bb"));
+    EXPECT_EQ(users.GetNext(position, user), u"b");
+    EXPECT_EQ(users.GetNext(position, user), u"c");
+    EXPECT_FALSE(position);
+    EXPECT_EQ(UserKeys(users), (std::vector<std::u16string>{u"a", u"bb", u"c"}));
+}
+
+}  // namespace
+}  // namespace editusr

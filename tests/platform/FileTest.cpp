@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/AtomicFile.h"
+#include "platform/File.h"
+#include "platform/Text.h"
+
+namespace editusr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "editusr-file-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        // Other users may look in, so the unprivileged child below meets file permissions, not the folder's.
+        fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::u16string Path(const std::string& name) const { return Utf8ToUtf16((m_dir / name).string()); }
+    void WriteText(const std::string& name, const std::string& text) const {
+        std::ofstream(m_dir / name, std::ios::binary) << text;
+    }
+    std::string ReadText(const std::string& name) const {
+        std::ifstream in(m_dir / name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    size_t EntryCount() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
+    }
+
+    // Runs body in a child process and returns its exit code; the child drops root first when asked,
+    // so permission checks apply to it.
+    static int InChild(const std::function<int()>& body, bool unprivileged = false) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+            ::_exit(body());
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+        return WEXITSTATUS(status);
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(FileTest, OpenReportsTheCause) {
+    WriteText("locked.txt", "secret");
+    fs::permissions(m_dir / "locked.txt", fs::perms::owner_read);
+
+    CFile file;
+    CFileException error;
+    EXPECT_FALSE(file.Open(Path("missing.txt"), CFile::modeRead | CFile::shareDenyWrite, &error));
+    EXPECT_EQ(error.m_cause, FileErrorCause::FileNotFound);
+    EXPECT_EQ(error.m_fileName, Path("missing.txt"));
+
+    EXPECT_FALSE(file.Open(Path("no-folder/x.txt"), CFile::modeCreate | CFile::modeWrite, &error));
+    EXPECT_EQ(error.m_cause, FileErrorCause::BadPath);
+
+    EXPECT_FALSE(file.Open(u"", CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, FileErrorCause::BadPath);
+
+    const std::u16string locked = Path("locked.txt");
+    int cause = InChild(
+        [&] {
+            CFile child;
+            CFileException childError;
+            child.Open(locked, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &childError);
+            return static_cast<int>(childError.m_cause);
+        },
+        /*unprivileged=*/true);
+    EXPECT_EQ(cause, static_cast<int>(FileErrorCause::AccessDenied));
+    EXPECT_EQ(ReadText("locked.txt"), "secret");
+}
+
+TEST_F(FileTest, ShareModesKeepWritersAwayFromReaders) {
+    WriteText("shared.txt", "data");
+    CFile reader;
+    ASSERT_TRUE(reader.Open(Path("shared.txt"), CFile::modeRead | CFile::shareDenyWrite));
+
+    CFile secondReader;
+    EXPECT_TRUE(secondReader.Open(Path("shared.txt"), CFile::modeRead | CFile::shareDenyWrite));
+
+    CFile writer;
+    CFileException error;
+    EXPECT_FALSE(writer.Open(Path("shared.txt"), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error));
+    EXPECT_EQ(error.m_cause, FileErrorCause::SharingViolation);
+    EXPECT_EQ(ReadText("shared.txt"), "data") << "a refused writer must not truncate the file";
+
+    reader.Close();
+    secondReader.Close();
+    EXPECT_TRUE(writer.Open(Path("shared.txt"), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive));
+    EXPECT_EQ(writer.GetLength(), 0);
+}
+
+TEST_F(FileTest, ReadWriteSeekAndLength) {
+    CFile file;
+    ASSERT_TRUE(file.Open(Path("rw.bin"), CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive));
+    ASSERT_TRUE(file.Write("hello world", 11));
+    EXPECT_EQ(file.GetLength(), 11);
+    EXPECT_EQ(file.Seek(6, CFile::begin), 6);
+    char buffer[16] = {};
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "world");
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+    EXPECT_FALSE(file.GetLastError().IsError());
+    EXPECT_EQ(file.Seek(-5, CFile::end), 6);
+    EXPECT_TRUE(file.SetLength(5));
+    EXPECT_EQ(file.GetLength(), 5);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadText("rw.bin"), "hello");
+}
+
+TEST_F(FileTest, AtomicReplaceKeepsPermissionsAndLeavesNoTemporary) {
+    WriteText("users.rtusers", "old");
+    fs::permissions(m_dir / "users.rtusers", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(Path("users.rtusers")));
+    ASSERT_TRUE(file.Write("new content", 11));
+    EXPECT_EQ(ReadText("users.rtusers"), "old") << "the target changes only when the new file is complete";
+    ASSERT_TRUE(file.Close());
+
+    EXPECT_EQ(ReadText("users.rtusers"), "new content");
+    EXPECT_EQ(fs::status(m_dir / "users.rtusers").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(EntryCount(), 1u);
+
+    CAtomicFile created;
+    ASSERT_TRUE(created.Open(Path("fresh.rtusers")));
+    ASSERT_TRUE(created.Close());
+    EXPECT_TRUE(fs::exists(m_dir / "fresh.rtusers"));
+}
+
+TEST_F(FileTest, AtomicReplaceAbortOrDestructionLeavesTheTarget) {
+    WriteText("users.rtusers", "old");
+    {
+        CAtomicFile file;
+        ASSERT_TRUE(file.Open(Path("users.rtusers")));
+        ASSERT_TRUE(file.Write("half", 4));
+    }
+    {
+        CAtomicFile file;
+        ASSERT_TRUE(file.Open(Path("users.rtusers")));
+        ASSERT_TRUE(file.Write("half", 4));
+        file.Abort();
+    }
+    EXPECT_EQ(ReadText("users.rtusers"), "old");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(FileTest, AtomicReplaceRefusesUnwritableTargetsWithoutTouchingThem) {
+    CAtomicFile file;
+    CFileException error;
+    EXPECT_FALSE(file.Open(Path("no-folder/users.rtusers"), CFile::modeCreate | CFile::modeWrite, &error));
+    EXPECT_EQ(error.m_cause, FileErrorCause::BadPath);
+
+    WriteText("readonly.rtusers", "keep");
+    fs::permissions(m_dir / "readonly.rtusers", fs::perms::owner_read | fs::perms::others_read);
+    const std::u16string target = Path("readonly.rtusers");
+    int cause = InChild(
+        [&] {
+            CAtomicFile child;
+            CFileException childError;
+            child.Open(target, CFile::modeCreate | CFile::modeWrite, &childError);
+            return static_cast<int>(childError.m_cause);
+        },
+        /*unprivileged=*/true);
+    EXPECT_EQ(cause, static_cast<int>(FileErrorCause::AccessDenied));
+    EXPECT_EQ(ReadText("readonly.rtusers"), "keep");
+}
+
+TEST_F(FileTest, AtomicReplaceFailingPartWayKeepsTheOldFile) {
+    const std::string old(1000, 'o');
+    WriteText("users.rtusers", old);
+    const std::u16string target = Path("users.rtusers");
+
+    // The child may write 4 KiB at most: the write of 64 KiB fails with "file too large".
+    int result = InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CAtomicFile file;
+        if (!file.Open(target)) return 1;
+        std::string big(65536, 'n');
+        if (file.Write(big.data(), big.size())) return 2;
+        if (file.GetLastError().m_cause != FileErrorCause::DiskFull) return 3;
+        if (file.Close()) return 4;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadText("users.rtusers"), old);
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(FileTest, AtomicReplaceKilledMidwayKeepsTheOldFile) {
+    WriteText("users.rtusers", "old");
+    const std::u16string target = Path("users.rtusers");
+    int result = InChild([&] {
+        CAtomicFile file;
+        if (!file.Open(target)) return 1;
+        file.Write("partial", 7);
+        ::kill(::getpid(), SIGKILL);
+        return 2;
+    });
+    EXPECT_EQ(result, 128 + SIGKILL);
+    EXPECT_EQ(ReadText("users.rtusers"), "old");
+}
+
+}  // namespace
+}  // namespace editusr
