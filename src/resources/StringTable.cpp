@@ -1,0 +1,106 @@
+#include "resources/StringTable.h"
+
+#include <algorithm>
+#include <array>
+
+#include "resources/ResourceIds.h"
+
+namespace editusr {
+
+namespace {
+
+constexpr std::array kEntries = {
+    StringTableEntry{IDS_TITLE, u"Edit Varnolux Users"},
+    StringTableEntry{IDS_SAVE, u"Save"},
+    StringTableEntry{IDS_NAME, u"Name"},
+    StringTableEntry{IDS_CHANGE, u"Change"},
+    StringTableEntry{IDS_DELETE, u"Delete"},
+    StringTableEntry{IDS_CANCEL, u"Cancel"},
+    StringTableEntry{IDS_ADD_USER, u"Add User"},
+    StringTableEntry{IDS_ABOUT_TITLE, u"Varnolux Users"},
+    StringTableEntry{IDS_INVALID_FILE_FORMAT, u"Invalid file format!"},
+    StringTableEntry{IDS_GROUPS, u"Groups"},
+    StringTableEntry{IDS_PROPERTIES, u"Properties"},
+    StringTableEntry{IDS_ADD_GROUP, u"Add Group"},
+    StringTableEntry{IDS_PASSWORD, u"Password"},
+    StringTableEntry{IDS_DESCRIPTION, u"Description (Electronic Signature CRF21)"},
+    StringTableEntry{IDS_NUMERIC_PASSWORD, u"Numeric Password"},
+    StringTableEntry{IDS_USER_LEVEL, u"User Level"},
+    StringTableEntry{IDS_EXPIRING_PASSWORD, u"Expiring Password (Days)"},
+    StringTableEntry{IDS_AUTO_LOGOFF_TIMEOUT, u"Auto Logoff Timeout (Sec.)"},
+    StringTableEntry{IDS_COUNTRY_CODE, u"Country Code"},
+    StringTableEntry{IDS_AREA_CODE, u"Area Code"},
+    StringTableEntry{IDS_PHONE_NUMBER, u"Phone Number"},
+    StringTableEntry{IDS_MOBILE, u"Mobile:"},
+    StringTableEntry{IDS_VOICE, u"Voice:"},
+    StringTableEntry{IDS_FAX, u"Fax:"},
+    StringTableEntry{IDS_EMAIL, u"Email"},
+    StringTableEntry{IDS_MESSENGER_RECIPIENT, u"Messenger Recipient"},
+    StringTableEntry{IDS_ENABLE_AUTO_LOGOFF, u"Enable Auto Logoff"},
+    StringTableEntry{IDS_USER_ACCESS_LEVEL, u"User Access Level"},
+    StringTableEntry{IDS_DISABLED, u"Disabled"},
+    StringTableEntry{IDS_LOCKED, u"Locked"},
+    StringTableEntry{IDS_MUST_CHANGE_PASSWORD, u"Must Change Password"},
+    StringTableEntry{IDS_LEVEL_BOX, u"lev."},
+    StringTableEntry{IDS_DEFAULT_ACCESS_LEVEL, u"Default Access Level"},
+    StringTableEntry{IDS_DEFAULT_LEVEL, u"Default Level"},
+    StringTableEntry{IDS_RESTORE, u"Restore"},
+    StringTableEntry{IDS_USER_ALREADY_PRESENT, u"User already present"},
+    StringTableEntry{IDS_GROUP_ALREADY_PRESENT, u"Group already present"},
+    StringTableEntry{IDS_OK, u"Ok"},
+    StringTableEntry{IDS_LOAD_FILE, u"Load File"},
+    StringTableEntry{148, u"User Level 0 (0)"},
+    StringTableEntry{149, u"User Level 1 (1)"},
+    StringTableEntry{150, u"User Level 2 (2)"},
+    StringTableEntry{151, u"User Level 3 (3)"},
+    StringTableEntry{152, u"User Level 4 (4)"},
+    StringTableEntry{153, u"User Level 5 (5)"},
+    StringTableEntry{154, u"User Level 6 (6)"},
+    StringTableEntry{155, u"User Level 7 (7)"},
+    StringTableEntry{156, u"User Level 8 (8)"},
+    StringTableEntry{IDS_USER_LEVEL_ADMINISTRATOR, u"User Level Administrator (1023)"},
+    StringTableEntry{IDS_USER_LEVEL_DEVELOPER, u"User Level Developer (1024)"},
+    StringTableEntry{IDS_GET_GROUP_LEVEL, u"Get Group Level (-1)"},
+    StringTableEntry{IDS_SAVE_CHANGES, u"Save changes?"},
+    StringTableEntry{IDS_SAVE_AS, u"Save as..."},
+    StringTableEntry{IDS_NAME_LENGTH, u"Name length must be at least of "},
+    StringTableEntry{IDS_DESCRIPTION_LENGTH, u"Description length must be at least of "},
+    StringTableEntry{IDS_PASSWORD_LENGTH, u"Password length must be at least of "},
+    StringTableEntry{IDS_DESCRIPTION_IN_PROJECT,
+                     u"Description already present in Quellant Project\nThis may be cause Quellant to reject User"},
+    StringTableEntry{IDS_DESCRIPTION_IN_RUNTIME, u"Description already present in Runtime Users"},
+    StringTableEntry{IDS_ERROR_FOR_USER, u"Error is for User: "},
+    StringTableEntry{IDS_TERMINAL_SETTINGS_FILE, u"VarnoluxCE.ini"},
+    StringTableEntry{IDS_SAVE_UNCRYPTED, u"Save uncrypted"},
+    StringTableEntry{IDS_LANGUAGE_FILE, u"EditUsrLangLOC.xml"},
+    StringTableEntry{IDS_WEB_CLIENT_AUTO_LOGOFF, u"Web Client Auto Log off (sec)"},
+    StringTableEntry{IDS_HELP, u"Help"},
+    StringTableEntry{IDS_LANGUAGE, u"Language"},
+    StringTableEntry{IDS_CANNOT_CHANGE_PASSWORD, u"Cannot Change Password"},
+    StringTableEntry{IDS_PAGE_GENERAL, u"General"},
+    StringTableEntry{IDS_PAGE_ADVANCED_OPTIONS, u"Advanced Options"},
+    StringTableEntry{IDS_PAGE_MESSAGING, u"Messaging"},
+};
+
+constexpr bool IdsAscending() {
+    for (size_t i = 1; i < kEntries.size(); ++i) {
+        if (kEntries[i - 1].id >= kEntries[i].id) return false;
+    }
+    return true;
+}
+static_assert(IdsAscending(), "the string table is kept in ascending id order, without duplicates");
+
+}  // namespace
+
+std::span<const StringTableEntry> StringTableEntries() {
+    return kEntries;
+}
+
+std::u16string_view BuiltInString(int id) {
+    auto it = std::lower_bound(kEntries.begin(), kEntries.end(), id,
+                               [](const StringTableEntry& entry, int wanted) { return entry.id < wanted; });
+    if (it == kEntries.end() || it->id != id) return {};
+    return it->text;
+}
+
+}  // namespace editusr
