@@ -1,0 +1,1033 @@
+#include "xml/XmlDoc.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/Text.h"
+
+namespace editusr {
+
+namespace {
+
+using Record = XmlElementRecord;
+
+constexpr bool IsWhite(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// First character of a start tag's name.
+constexpr bool IsNameStart(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c >= u'a';
+}
+
+// End of a tag name as the tokenizer reads it.
+constexpr bool IsTokenNameEnd(char16_t c) {
+    return IsWhite(c) || c == u'/' || c == u'>' || c == 0;
+}
+
+// End of a tag name as GetTagName reads it.
+constexpr bool IsTagNameEnd(char16_t c) {
+    return IsWhite(c) || c == u'<' || c == u'>' || c == u'=' || c == u'\\' || c == u'/' || c == u'?' || c == u'!' ||
+           c == 0;
+}
+
+// End of an attribute name token.
+constexpr bool IsAttributeNameEnd(char16_t c) {
+    return c == u'=' || IsWhite(c) || c == u'>' || c == u'/' || c == u'?';
+}
+
+// What may follow the matched part of a searched name.
+constexpr bool IsNameMatchEnd(char16_t c) {
+    return c == 0 || c == u' ' || c == u'=' || c == u'/' || c == u'[' || c == u']';
+}
+
+struct Token {
+    int kind = kXmlEndOfDocument;
+    uint32_t start = 0;
+    uint32_t end = 0;                    // one past the last character
+    uint32_t nameEnd = 0;                // start and end tags: end of the name (it starts after '<' or "</")
+    bool empty = false;                  // start tag written <name/>
+    const char* incorrect = nullptr;     // error: "Incorrect <this> at offset"
+    const char* unterminated = nullptr;  // error: "<this> at offset ... unterminated"
+    uint32_t errorOffset = 0;
+};
+
+Token Unterminated(Token k, const char* what, uint32_t offset, uint32_t end) {
+    k.kind = kXmlError;
+    k.unterminated = what;
+    k.errorOffset = offset;
+    k.end = end;
+    return k;
+}
+
+// Incorrect markup: the token goes on to the next '>' outside quotes, or stops before a '<'.
+Token Incorrect(const char16_t* t, Token k, const char* what, uint32_t offset, uint32_t from,
+                const char* unterminatedWhat, uint32_t unterminatedOffset) {
+    uint32_t i = from;
+    for (;;) {
+        const char16_t c = t[i];
+        if (c == 0) return Unterminated(k, unterminatedWhat, unterminatedOffset, i);
+        if (c == u'<') break;
+        ++i;
+        if (c == u'>') break;
+        if (c == u'"' || c == u'\'') {
+            while (t[i] != c && t[i] != 0 && t[i] != u'<') ++i;
+            if (t[i] == c) ++i;
+        }
+    }
+    k.kind = kXmlError;
+    k.incorrect = what;
+    k.errorOffset = offset;
+    k.end = i;
+    return k;
+}
+
+// Index of the '>' that ends a delimiter such as "?>", "-->" or "]]>", searched from `i`; the text's
+// end when there is none.
+uint32_t FindDelimiter(const char16_t* t, uint32_t i, char16_t before, bool twice) {
+    for (;;) {
+        const char16_t c = t[i];
+        if (c == 0) return i;
+        if (c == u'>' && t[i - 1] == before && (!twice || t[i - 2] == before)) return i;
+        ++i;
+    }
+}
+
+// Index of the next '>' outside quotes from `i`; the text's end when there is none.
+uint32_t FindTagEnd(const char16_t* t, uint32_t i) {
+    for (;;) {
+        const char16_t c = t[i];
+        if (c == u'>' || c == 0) return i;
+        ++i;
+        if (c == u'"' || c == u'\'') {
+            while (t[i] != c && t[i] != 0) ++i;
+            if (t[i] == 0) return i;
+            ++i;
+        }
+    }
+}
+
+Token ScanStartTag(const char16_t* t, uint32_t pos) {
+    Token k;
+    k.start = pos;
+    uint32_t i = pos + 1;
+    while (!IsTokenNameEnd(t[i])) ++i;
+    k.nameEnd = i;
+    i = FindTagEnd(t, i);
+    if (t[i] == 0) return Unterminated(k, "Element tag", pos, i);
+    k.kind = kXmlStartTag;
+    k.end = i + 1;
+    if (t[i - 1] == u'/') {
+        const char16_t before = t[i - 2];
+        k.empty = i - 1 == k.nameEnd || IsWhite(before) || before == u'"' || before == u'\'';
+    }
+    return k;
+}
+
+// A document type declaration; nested declarations and comments are passed over.
+Token ScanDoctype(const char16_t* t, uint32_t pos) {
+    Token k;
+    k.start = pos;
+    uint32_t lastGreater = pos;
+    uint32_t i = pos + 3;
+    for (;;) {
+        const char16_t c = t[i];
+        if (c == 0) return Unterminated(k, "Doctype", pos, i);
+        if (c == u'>') {
+            k.kind = kXmlDoctype;
+            k.end = i + 1;
+            return k;
+        }
+        if (c == u'<' && t[i + 1] == u'!') {
+            const char16_t kind = t[i + 2];
+            uint32_t j;
+            if (kind == u'-' && t[i + 3] == u'-') {
+                j = FindDelimiter(t, i + 4, u'-', true);
+            } else if (kind == u'E' || kind == u'A' || kind == u'N') {
+                j = FindTagEnd(t, i + 3);
+            } else {
+                return Incorrect(t, k, kind == u'-' ? "comment tag" : "! tag", lastGreater, i + 1, "Doctype", pos);
+            }
+            if (t[j] == 0) return Unterminated(k, "Doctype", pos, j);
+            lastGreater = j;
+            i = j + 1;
+            continue;
+        }
+        ++i;
+    }
+}
+
+// Reads one token from `pos`; `t` ends with a zero unit.
+Token NextToken(const char16_t* t, uint32_t pos) {
+    Token k;
+    k.start = pos;
+    char16_t c = t[pos];
+    if (c == 0) {
+        k.end = pos;
+        return k;
+    }
+    if (c != u'<') {
+        uint32_t i = pos;
+        while (IsWhite(t[i])) ++i;
+        if (t[i] == u'<' || t[i] == 0) {
+            k.kind = kXmlWhitespace;
+        } else {
+            while (t[i] != u'<' && t[i] != 0) ++i;
+            k.kind = kXmlText;
+        }
+        k.end = i;
+        return k;
+    }
+    c = t[pos + 1];
+    if (IsNameStart(c)) return ScanStartTag(t, pos);
+    uint32_t i;
+    switch (c) {
+        case u'/':
+            i = pos + 2;
+            while (!IsTokenNameEnd(t[i])) ++i;
+            k.nameEnd = i;
+            while (t[i] != u'>' && t[i] != 0) ++i;
+            if (t[i] == 0) return Unterminated(k, "Element end tag", pos, i);
+            k.kind = kXmlEndTag;
+            k.end = i + 1;
+            return k;
+        case u'?':
+            i = FindDelimiter(t, pos + 2, u'?', false);
+            if (t[i] == 0) return Unterminated(k, "Processing instruction", pos, i);
+            k.kind = kXmlProcessingInstruction;
+            k.end = i + 1;
+            return k;
+        case u'!':
+            c = t[pos + 2];
+            if (c == u'-') {
+                if (t[pos + 3] != u'-') return Incorrect(t, k, "comment tag", pos, pos + 1, "tag", pos);
+                i = FindDelimiter(t, pos + 4, u'-', true);
+                if (t[i] == 0) return Unterminated(k, "Comment", pos, i);
+                k.kind = kXmlComment;
+                k.end = i + 1;
+                return k;
+            }
+            if (c == u'[') {
+                if (t[pos + 3] != u'C') return Incorrect(t, k, "tag", pos, pos + 1, "tag", pos);
+                i = FindDelimiter(t, pos + 4, u']', true);
+                if (t[i] == 0) return Unterminated(k, "CDATA Section", pos, i);
+                k.kind = kXmlCData;
+                k.end = i + 1;
+                return k;
+            }
+            if (c == u'D') return ScanDoctype(t, pos);
+            if (c == u'E' || c == u'A' || c == u'N') {
+                i = pos + 3;
+                while (t[i] != u'>' && t[i] != 0) ++i;
+                if (t[i] == 0) return Unterminated(k, "Doctype", pos, i);
+                k.kind = kXmlDoctype;
+                k.end = i + 1;
+                return k;
+            }
+            return Incorrect(t, k, "! tag", pos, pos + 1, "tag", pos);
+        default:
+            return Incorrect(t, k, "tag name character", pos, pos + 1, "tag", pos);
+    }
+}
+
+// Offset of the next '<' from `pos`, or of the text's end.
+inline uint32_t SkipToMarkup(const char16_t* t, uint32_t pos) {
+    while (t[pos] != u'<' && t[pos] != 0) ++pos;
+    return pos;
+}
+
+std::u16string Quoted(std::u16string_view name) {
+    std::u16string s;
+    s.reserve(name.size() + 2);
+    s += u'\'';
+    s += name;
+    s += u'\'';
+    return s;
+}
+
+std::u16string TokenMessage(const Token& k) {
+    if (k.unterminated != nullptr) {
+        return ToU16(k.unterminated) + u" at offset " + DecimalText(k.errorOffset) + u" unterminated";
+    }
+    return u"Incorrect " + ToU16(k.incorrect) + u" at offset " + DecimalText(k.errorOffset);
+}
+
+constexpr std::u16string_view kLineBreak = u"\r\n";
+
+void AppendEscaped(std::u16string& out, std::u16string_view text, uint32_t options);
+void AppendCData(std::u16string& out, std::u16string_view text);
+
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// An entity or character reference starting at text[i] == '&'.
+bool IsReferenceAt(std::u16string_view text, size_t i) {
+    size_t j = i + 1;
+    if (j >= text.size()) return false;
+    const char16_t first = text[j];
+    if (!(IsAsciiLetter(first) || first == u'#' || first == u'_' || first == u':' || first > 0x7F)) return false;
+    for (++j; j < text.size(); ++j) {
+        const char16_t c = text[j];
+        if (c == u';') return true;
+        if (!(IsAsciiLetter(c) || IsDigit(c) || c == u'_' || c == u':' || c == u'-' || c == u'.' || c > 0x7F)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void AppendEscaped(std::u16string& out, std::u16string_view text, uint32_t options) {
+    const bool quotes = (options & CXmlDoc::kEscapeQuotes) != 0;
+    size_t plain = 0;  // start of the characters not yet copied
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        std::u16string_view entity;
+        switch (c) {
+            case u'<':
+                entity = u"&lt;";
+                break;
+            case u'>':
+                entity = u"&gt;";
+                break;
+            case u'&':
+                if ((options & CXmlDoc::kEscapeKeepReferences) != 0 && IsReferenceAt(text, i)) continue;
+                entity = u"&amp;";
+                break;
+            case u'\'':
+                if (!quotes) continue;
+                entity = u"&apos;";
+                break;
+            case u'"':
+                if (!quotes) continue;
+                entity = u"&quot;";
+                break;
+            default:
+                continue;
+        }
+        out.append(text.substr(plain, i - plain));
+        out.append(entity);
+        plain = i + 1;
+    }
+    out.append(text.substr(plain));
+}
+
+void AppendCData(std::u16string& out, std::u16string_view text) {
+    out += u"<![CDATA[";
+    for (;;) {
+        const size_t split = text.find(u"]]>");
+        if (split == std::u16string_view::npos) break;
+        out.append(text.substr(0, split));
+        out += u"]]]]><![CDATA[>";
+        text.remove_prefix(split + 3);
+    }
+    out.append(text);
+    out += u"]]>";
+}
+
+}  // namespace
+
+// Where an attribute lies in a start tag; for a missing one, where a new one goes.
+struct CXmlDoc::AttributeSpot {
+    bool found = false;
+    bool hasValue = false;  // written with '='
+    uint32_t nameStart = 0;
+    uint32_t nameEnd = 0;
+    uint32_t tokenStart = 0;  // the value as written, quotes included
+    uint32_t tokenEnd = 0;
+    uint32_t valueStart = 0;  // the value without its quotes
+    uint32_t valueEnd = 0;
+    uint32_t insertAt = 0;  // after the last attribute
+};
+
+CXmlDoc::CXmlDoc() {
+    SetDocument(nullptr);
+}
+
+CXmlDoc::~CXmlDoc() {
+    std::free(m_text);
+}
+
+bool CXmlDoc::SetDocument(const char16_t* text) {
+    if (text == nullptr) return SetDocument(std::u16string_view());
+    return SetDocument(std::u16string_view(text));
+}
+
+bool CXmlDoc::SetDocument(std::u16string_view text) {
+    size_t length = std::min(text.find(u'\0'), text.size());
+    const bool tooLarge = length > kMaxDocumentLength;
+    if (tooLarge) length = 0;
+    if (length + 1 > m_capacity) {
+        void* grown = std::realloc(m_text, (length + 1) * sizeof(char16_t));
+        if (grown == nullptr) throw std::bad_alloc();
+        m_text = static_cast<char16_t*>(grown);
+        m_capacity = static_cast<uint32_t>(length + 1);
+    }
+    if (length != 0) std::memmove(m_text, text.data(), length * sizeof(char16_t));
+    m_text[length] = 0;
+    m_length = static_cast<uint32_t>(length);
+    m_parseError.clear();
+    const bool wellFormed = ParseDocument();
+    if (tooLarge) m_parseError = u"Document too large";
+    return wellFormed;
+}
+
+bool CXmlDoc::IsWellFormed() const {
+    if (m_illFormed) return false;
+    const uint32_t root = m_index[0].firstChild;
+    return root != 0 && m_index[root].nextSibling == 0;
+}
+
+void CXmlDoc::SetFirstError(std::u16string&& message) {
+    if (m_parseError.empty()) m_parseError = std::move(message);
+}
+
+void CXmlDoc::LinkLastChild(uint32_t parent, uint32_t record) {
+    Record& p = m_index[parent];
+    Record& r = m_index[record];
+    r.SetParent(parent);
+    if (p.firstChild == 0) {
+        p.firstChild = record;
+        r.prevSibling = record;
+        r.nextSibling = 0;
+        r.Set(Record::kFirstChild);
+        return;
+    }
+    Record& first = m_index[p.firstChild];
+    const uint32_t last = first.prevSibling;
+    m_index[last].nextSibling = record;
+    r.prevSibling = last;
+    r.nextSibling = 0;
+    first.prevSibling = record;
+}
+
+void CXmlDoc::LinkAfter(uint32_t previous, uint32_t record) {
+    Record& p = m_index[previous];
+    Record& r = m_index[record];
+    const uint32_t parent = p.Parent();
+    r.SetParent(parent);
+    r.prevSibling = previous;
+    r.nextSibling = p.nextSibling;
+    if (p.nextSibling != 0) {
+        m_index[p.nextSibling].prevSibling = record;
+    } else {
+        m_index[m_index[parent].firstChild].prevSibling = record;
+    }
+    p.nextSibling = record;
+}
+
+// Closes the open elements from m_open[from] inward as not ended. Each one keeps only its start tag
+// and its children follow it as siblings, so all of them end up, in document order, as children of
+// the parent of m_open[from].
+void CXmlDoc::CloseNotEnded(size_t from) {
+    m_illFormed = true;
+    const uint32_t outer = m_open[from].record;
+    const uint32_t parent = m_index[outer].Parent();
+    bool error = false;
+    for (size_t i = m_open.size(); i-- > from;) {
+        Record& r = m_index[m_open[i].record];
+        if (error) r.Set(Record::kContainsError);
+        if (r.Has(Record::kContainsError)) error = true;
+    }
+    if (error) m_index[parent].Set(Record::kContainsError);
+    uint32_t last = outer;
+    for (size_t i = from; i < m_open.size(); ++i) {
+        Record& r = m_index[m_open[i].record];
+        r.length = r.startTagLength;
+        r.endTagLength = 0;
+        r.Set(Record::kNotEnded);
+        uint32_t child = r.firstChild;
+        r.firstChild = 0;
+        while (child != 0) {
+            Record& c = m_index[child];
+            const uint32_t next = c.nextSibling;
+            c.SetParent(parent);
+            c.Clear(Record::kFirstChild);
+            m_index[last].nextSibling = child;
+            c.prevSibling = last;
+            last = child;
+            child = next;
+        }
+    }
+    m_index[last].nextSibling = 0;
+    m_index[m_index[parent].firstChild].prevSibling = last;
+    m_open.resize(from);
+}
+
+bool CXmlDoc::ParseDocument() {
+    m_parentPos = m_currentPos = m_childPos = 0;
+    m_parseError.clear();
+    m_illFormed = false;
+    m_index.Reset(m_length / 64 + 8);
+    if (m_length == 0) {
+        m_parseError = u"Empty document";
+        return false;
+    }
+    m_open.clear();
+    const char16_t* t = m_text;
+    uint32_t parent = 0;  // where the next element goes
+    uint32_t pos = 0;
+    for (;;) {
+        pos = SkipToMarkup(t, pos);
+        if (t[pos] == 0) break;
+        const Token k = NextToken(t, pos);
+        if (k.kind == kXmlStartTag) {
+            const uint32_t record = m_index.Append();
+            if (record == 0) {
+                // Unreachable below kMaxDocumentLength; keep the index consistent regardless.
+                m_illFormed = true;
+                pos = k.end;
+                continue;
+            }
+            Record& r = m_index[record];
+            r.start = pos;
+            r.startTagLength = k.end - pos;
+            LinkLastChild(parent, record);
+            if (k.empty) {
+                r.length = r.startTagLength;
+            } else {
+                m_open.push_back({record, pos + 1, k.nameEnd});
+                parent = record;
+            }
+        } else if (k.kind == kXmlEndTag) {
+            const std::u16string_view endName(t + pos + 2, k.nameEnd - (pos + 2));
+            size_t match = m_open.size();
+            while (match > 0) {
+                const OpenElement& open = m_open[match - 1];
+                if (TagNameMatches(t + open.nameStart, open.nameEnd - open.nameStart, endName)) break;
+                --match;
+            }
+            if (match == 0) {
+                m_illFormed = true;
+                m_index[parent].Set(Record::kContainsError);
+                if (m_parseError.empty()) {
+                    m_parseError = u"No start tag for end tag " + Quoted(endName) + u" at offset " + DecimalText(pos);
+                }
+            } else {
+                const size_t matched = match - 1;
+                if (matched + 1 < m_open.size()) {
+                    const OpenElement& inner = m_open.back();
+                    if (m_parseError.empty()) {
+                        m_parseError = u"End tag " + Quoted(endName) + u" at offset " + DecimalText(pos + 1) +
+                                       u" does not match start tag " +
+                                       Quoted({t + inner.nameStart, inner.nameEnd - inner.nameStart}) + u" at offset " +
+                                       DecimalText(m_index[inner.record].start);
+                    }
+                    CloseNotEnded(matched + 1);
+                }
+                Record& r = m_index[m_open[matched].record];
+                r.length = k.end - r.start;
+                r.endTagLength = k.end - pos;
+                m_open.pop_back();
+                parent = m_open.empty() ? 0 : m_open.back().record;
+            }
+        } else if (k.kind == kXmlError) {
+            m_illFormed = true;
+            m_index[parent].Set(Record::kContainsError);
+            if (m_parseError.empty()) m_parseError = TokenMessage(k);
+        }
+        pos = k.end;
+    }
+    if (!m_open.empty()) {
+        const OpenElement& inner = m_open.back();
+        if (m_parseError.empty()) {
+            m_parseError = u"Element " + Quoted({t + inner.nameStart, inner.nameEnd - inner.nameStart}) +
+                           u" at offset " + DecimalText(m_index[inner.record].start) + u" not ended";
+        }
+        CloseNotEnded(0);
+    }
+    Record& document = m_index[0];
+    document.length = m_length;
+    if (document.firstChild == 0) {
+        m_parseError = u"No root element";
+    } else if (m_index[document.firstChild].nextSibling != 0) {
+        m_parseError = u"Root element has sibling";
+    }
+    return IsWellFormed();
+}
+
+bool CXmlDoc::TagNameMatches(const char16_t* token, size_t tokenLength, std::u16string_view name) const {
+    if (name.size() < tokenLength) return false;
+    if (name.size() > tokenLength && !IsNameMatchEnd(name[tokenLength])) return false;
+    const std::u16string_view head = name.substr(0, tokenLength);
+    if ((m_options & kOptionNoCase) != 0) return EqualsNoCase({token, tokenLength}, head);
+    return std::u16string_view(token, tokenLength) == head;
+}
+
+std::u16string_view CXmlDoc::TokenName(uint32_t index) const {
+    const Record& r = m_index[index];
+    const uint32_t end = r.start + r.startTagLength;
+    uint32_t i = r.start + 1;
+    while (i < end && !IsTokenNameEnd(m_text[i])) ++i;
+    return {m_text + r.start + 1, i - (r.start + 1)};
+}
+
+bool CXmlDoc::MatchesTagName(uint32_t index, std::u16string_view name) const {
+    const std::u16string_view token = TokenName(index);
+    return TagNameMatches(token.data(), token.size(), name);
+}
+
+void CXmlDoc::ResetPosition() {
+    m_parentPos = m_currentPos = m_childPos = 0;
+}
+
+bool CXmlDoc::FindElement(std::u16string_view name) {
+    uint32_t r = m_currentPos != 0 ? m_index[m_currentPos].nextSibling : m_index[m_parentPos].firstChild;
+    for (; r != 0; r = m_index[r].nextSibling) {
+        if (name.empty() || MatchesTagName(r, name)) {
+            m_currentPos = r;
+            m_parentPos = m_index[r].Parent();
+            m_childPos = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CXmlDoc::FindChildElement(std::u16string_view name) {
+    if (m_currentPos == 0 && !CXmlDoc::FindElement()) return false;
+    uint32_t r = m_childPos != 0 ? m_index[m_childPos].nextSibling : m_index[m_currentPos].firstChild;
+    for (; r != 0; r = m_index[r].nextSibling) {
+        if (name.empty() || MatchesTagName(r, name)) {
+            m_childPos = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CXmlDoc::EnterElement() {
+    if (m_currentPos == 0) return false;
+    m_parentPos = m_currentPos;
+    m_currentPos = m_childPos;
+    m_childPos = 0;
+    return true;
+}
+
+bool CXmlDoc::LeaveElement() {
+    if (m_parentPos == 0) return false;
+    m_childPos = m_currentPos;
+    m_currentPos = m_parentPos;
+    m_parentPos = m_index[m_currentPos].Parent();
+    return true;
+}
+
+std::u16string CXmlDoc::GetTagName(uint32_t index) const {
+    if (!IsElement(index)) return {};
+    const Record& r = m_index[index];
+    const uint32_t end = r.start + r.startTagLength;
+    uint32_t i = r.start + 1;
+    while (i < end && IsWhite(m_text[i])) ++i;
+    uint32_t j = i < end ? i + 1 : i;
+    while (j < end && !IsTagNameEnd(m_text[j])) ++j;
+    return {m_text + i, j - i};
+}
+
+std::u16string CXmlDoc::GetElementText(uint32_t index) const {
+    if (!IsElement(index)) return {};
+    const Record& r = m_index[index];
+    if (r.firstChild != 0) return {};
+    const uint32_t contentStart = r.ContentStart();
+    const uint32_t contentEnd = r.ContentEnd();
+    if (contentEnd <= contentStart) return {};
+    const char16_t* t = m_text;
+    if (std::find(t + contentStart, t + contentEnd, u'<') == t + contentEnd) {
+        return UnescapeText(t + contentStart, contentEnd - contentStart);
+    }
+    std::u16string text;
+    for (uint32_t pos = contentStart; pos < contentEnd;) {
+        const Token k = NextToken(t, pos);
+        if (k.kind == kXmlEndOfDocument || k.end > contentEnd) break;
+        if (k.kind == kXmlText) {
+            text += UnescapeText(t + k.start, k.end - k.start);
+        } else if (k.kind == kXmlCData) {
+            const uint32_t from = k.start + 9;  // after "<![CDATA["
+            const uint32_t to = k.end - 3;      // before "]]>"
+            if (from < to) text.append(t + from, to - from);
+        }
+        pos = k.end;
+    }
+    return text;
+}
+
+// Reads the start tag as tokens: the tag name, then attribute names, '=' and values (quoted, or
+// after '=' up to a white character or '>'). An attribute without '=' is its own value.
+CXmlDoc::AttributeSpot CXmlDoc::FindAttribute(uint32_t index, std::u16string_view name) const {
+    AttributeSpot spot;
+    const Record& r = m_index[index];
+    const char16_t* t = m_text;
+    const uint32_t end = r.start + r.startTagLength;
+    uint32_t i = r.start + 1;
+    bool tagName = true;
+    bool pending = false;  // an attribute name waits for its '='
+    uint32_t pendingStart = 0;
+    uint32_t pendingEnd = 0;
+    spot.insertAt = i;
+    auto nameMatches = [&](uint32_t from, uint32_t to) {
+        const size_t n = to - from;
+        if (name.size() < n || (name.size() > n && !IsNameMatchEnd(name[n]))) return false;
+        return std::u16string_view(t + from, n) == name.substr(0, n);
+    };
+    auto pendingWithoutValue = [&]() {
+        if (!pending) return false;
+        pending = false;
+        if (!nameMatches(pendingStart, pendingEnd)) return false;
+        spot.found = true;
+        spot.nameStart = spot.tokenStart = spot.valueStart = pendingStart;
+        spot.nameEnd = spot.tokenEnd = spot.valueEnd = pendingEnd;
+        return true;
+    };
+    while (i < end) {
+        const char16_t c = t[i];
+        if (IsWhite(c)) {
+            ++i;
+            continue;
+        }
+        if (c == u'>' || c == u'/' || c == u'?') break;
+        if (c == u'=') {
+            ++i;
+            while (i < end && IsWhite(t[i])) ++i;
+            const uint32_t tokenStart = i;
+            uint32_t valueStart = i;
+            uint32_t valueEnd;
+            if (i < end && (t[i] == u'"' || t[i] == u'\'')) {
+                const char16_t quote = t[i];
+                valueStart = ++i;
+                while (i < end && t[i] != quote) ++i;
+                valueEnd = i;
+                if (i < end) ++i;
+            } else {
+                while (i < end && !IsWhite(t[i]) && t[i] != u'>') ++i;
+                valueEnd = i;
+            }
+            spot.insertAt = i;
+            if (pending) {
+                pending = false;
+                if (nameMatches(pendingStart, pendingEnd)) {
+                    spot.found = true;
+                    spot.hasValue = true;
+                    spot.nameStart = pendingStart;
+                    spot.nameEnd = pendingEnd;
+                    spot.tokenStart = tokenStart;
+                    spot.tokenEnd = i;
+                    spot.valueStart = valueStart;
+                    spot.valueEnd = valueEnd;
+                    return spot;
+                }
+            }
+            continue;
+        }
+        if (pendingWithoutValue()) return spot;
+        if (c == u'"' || c == u'\'') {  // a value without a name
+            ++i;
+            while (i < end && t[i] != c) ++i;
+            if (i < end) ++i;
+            spot.insertAt = i;
+            continue;
+        }
+        const uint32_t start = i;
+        while (i < end && !IsAttributeNameEnd(t[i])) ++i;
+        if (tagName) {
+            tagName = false;
+        } else {
+            pending = true;
+            pendingStart = start;
+            pendingEnd = i;
+        }
+        spot.insertAt = i;
+    }
+    pendingWithoutValue();
+    return spot;
+}
+
+std::u16string CXmlDoc::GetAttribute(uint32_t index, std::u16string_view name) const {
+    if (!IsElement(index)) return {};
+    const AttributeSpot spot = FindAttribute(index, name);
+    if (!spot.found) return {};
+    return UnescapeText(m_text + spot.valueStart, spot.valueEnd - spot.valueStart);
+}
+
+// Replaces `oldLength` units at `pos`; false when the text would grow beyond kMaxDocumentLength.
+bool CXmlDoc::ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view replacement) {
+    const uint64_t newLength = uint64_t(m_length) - oldLength + replacement.size();
+    if (newLength > kMaxDocumentLength) return false;
+    if (newLength + 1 > m_capacity) {
+        const uint64_t capacity = newLength + newLength / 2 + 128;
+        void* grown = std::realloc(m_text, capacity * sizeof(char16_t));
+        if (grown == nullptr) throw std::bad_alloc();
+        m_text = static_cast<char16_t*>(grown);
+        m_capacity = static_cast<uint32_t>(capacity);
+    }
+    if (replacement.size() != oldLength) {
+        std::memmove(m_text + pos + replacement.size(), m_text + pos + oldLength,
+                     (m_length - pos - oldLength + 1) * sizeof(char16_t));
+    }
+    std::memcpy(m_text + pos, replacement.data(), replacement.size() * sizeof(char16_t));
+    m_length = static_cast<uint32_t>(newLength);
+    return true;
+}
+
+// The element and the elements enclosing it grow by `delta`; record 0 keeps the document length.
+void CXmlDoc::GrowAncestors(uint32_t index, int32_t delta) {
+    for (uint32_t a = index; a != 0; a = m_index[a].Parent()) m_index[a].length += static_cast<uint32_t>(delta);
+    m_index[0].length = m_length;
+}
+
+// Moves an element and all its descendants by `delta`.
+void CXmlDoc::ShiftSubtree(uint32_t root, int32_t delta) {
+    uint32_t r = root;
+    for (;;) {
+        Record& rec = m_index[r];
+        rec.start += static_cast<uint32_t>(delta);
+        if (rec.firstChild != 0) {
+            r = rec.firstChild;
+            continue;
+        }
+        while (r != root && m_index[r].nextSibling == 0) r = m_index[r].Parent();
+        if (r == root) return;
+        r = m_index[r].nextSibling;
+    }
+}
+
+// Moves every element that follows the element `index` and its descendants in document order.
+void CXmlDoc::ShiftFollowing(uint32_t index, int32_t delta) {
+    for (uint32_t x = index; x != 0; x = m_index[x].Parent()) {
+        for (uint32_t s = m_index[x].nextSibling; s != 0; s = m_index[s].nextSibling) ShiftSubtree(s, delta);
+    }
+}
+
+bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16string_view value) {
+    if (!IsElement(index)) return false;
+    const AttributeSpot spot = FindAttribute(index, name);
+    std::u16string& text = m_scratch;
+    text.clear();
+    uint32_t pos;
+    uint32_t oldLength = 0;
+    if (spot.found && spot.hasValue) {
+        pos = spot.tokenStart;
+        oldLength = spot.tokenEnd - spot.tokenStart;
+    } else if (spot.found) {
+        // Written without '=': the name stays and gets its value.
+        pos = spot.nameEnd;
+        text += u'=';
+    } else {
+        pos = spot.insertAt;
+        text += u' ';
+        text += name;
+        text += u'=';
+    }
+    text += u'"';
+    AppendEscaped(text, value, kEscapeQuotes);
+    text += u'"';
+    if (!ReplaceText(pos, oldLength, text)) return false;
+    const int32_t delta = static_cast<int32_t>(text.size()) - static_cast<int32_t>(oldLength);
+    Record& r = m_index[index];
+    r.startTagLength += static_cast<uint32_t>(delta);
+    GrowAncestors(index, delta);
+    for (uint32_t c = r.firstChild; c != 0; c = m_index[c].nextSibling) ShiftSubtree(c, delta);
+    ShiftFollowing(index, delta);
+    return true;
+}
+
+bool CXmlDoc::AddElement(std::u16string_view name, std::u16string_view value, uint32_t options) {
+    uint32_t added;
+    if (!AddElementUnder(m_parentPos, m_currentPos, name, value, options, added)) return false;
+    m_currentPos = added;
+    m_childPos = 0;
+    return true;
+}
+
+bool CXmlDoc::AddChildElement(std::u16string_view name, std::u16string_view value, uint32_t options) {
+    if (m_currentPos == 0) return false;
+    uint32_t added;
+    if (!AddElementUnder(m_currentPos, m_childPos, name, value, options, added)) return false;
+    m_childPos = added;
+    return true;
+}
+
+// Inserts a new element under `parent` after its child `after` (as last child when `after` is 0).
+bool CXmlDoc::AddElementUnder(uint32_t parent, uint32_t after, std::u16string_view name, std::u16string_view value,
+                              uint32_t options, uint32_t& added) {
+    if (name.empty()) return false;
+    if ((options & kElementNoEndTag) != 0 && !value.empty()) return false;
+    if (m_index.Count() >= CXmlElementIndex::kMaxRecords) return false;
+    if (after != 0) parent = m_index[after].Parent();
+    const bool lineBreaks = (options & kElementNoLineBreaks) == 0;
+
+    // The element's markup.
+    std::u16string markup;
+    markup.reserve(2 * name.size() + value.size() + 8);
+    markup += u'<';
+    markup += name;
+    uint32_t endTagLength = 0;
+    uint32_t startTagLength;
+    if ((options & kElementNoEndTag) != 0) {
+        markup += u'>';
+        startTagLength = static_cast<uint32_t>(markup.size());
+    } else if (value.empty()) {
+        markup += (options & kElementSpacedEmpty) != 0 ? u" />" : u"/>";
+        startTagLength = static_cast<uint32_t>(markup.size());
+    } else {
+        markup += u'>';
+        startTagLength = static_cast<uint32_t>(markup.size());
+        if ((options & kElementCData) != 0) {
+            AppendCData(markup, value);
+        } else {
+            AppendEscaped(markup, value, 0);
+        }
+        markup += u"</";
+        markup += name;
+        markup += u'>';
+        endTagLength = static_cast<uint32_t>(name.size() + 3);
+    }
+    const uint32_t elementLength = static_cast<uint32_t>(markup.size());
+    if (lineBreaks) markup += kLineBreak;
+
+    // Where it goes.
+    const Record& p = m_index[parent];
+    const uint32_t contentEnd = parent != 0 ? p.ContentEnd() : m_length;
+    const bool parentEmpty = parent != 0 && after == 0 && p.endTagLength == 0 && !p.Has(Record::kNotEnded) &&
+                             p.startTagLength >= 3 && m_text[p.start + p.startTagLength - 2] == u'/';
+    const bool parentWithoutContent =
+        parent != 0 && after == 0 && p.endTagLength != 0 && p.length == p.startTagLength + p.endTagLength;
+    std::u16string& replacement = m_scratch;
+    replacement.clear();
+    uint32_t pos;
+    uint32_t oldLength = 0;
+    uint32_t elementStart;
+    uint32_t parentNameLength = 0;
+    if (parentEmpty) {
+        // <P/> becomes <P>, the new element, </P>.
+        const std::u16string_view parentName = TokenName(parent);
+        parentNameLength = static_cast<uint32_t>(parentName.size());
+        pos = p.start + p.startTagLength - 2;
+        oldLength = 1;
+        replacement += u'>';
+        if (lineBreaks) replacement += kLineBreak;
+        elementStart = pos + static_cast<uint32_t>(replacement.size());
+        replacement += markup;
+        replacement += u"</";
+        replacement += parentName;
+    } else if (parentWithoutContent) {
+        pos = p.ContentStart();
+        if (lineBreaks) replacement += kLineBreak;
+        elementStart = pos + static_cast<uint32_t>(replacement.size());
+        replacement += markup;
+    } else {
+        pos = after != 0 ? m_index[after].End() : contentEnd;
+        uint32_t j = pos;
+        while (j < contentEnd && IsWhite(m_text[j])) ++j;
+        if (m_text[j] == u'<') pos = j;
+        elementStart = pos;
+        replacement += markup;
+    }
+    if (!ReplaceText(pos, oldLength, replacement)) return false;
+    const int32_t delta = static_cast<int32_t>(replacement.size()) - static_cast<int32_t>(oldLength);
+
+    // Keep the index in step.
+    GrowAncestors(parent, delta);
+    ShiftFollowing(after != 0 ? after : parent, delta);
+    if (parentEmpty) {
+        Record& grown = m_index[parent];
+        grown.startTagLength -= 1;
+        grown.endTagLength = parentNameLength + 3;
+    }
+    const uint32_t record = m_index.Append();
+    Record& r = m_index[record];
+    r.start = elementStart;
+    r.length = elementLength;
+    r.startTagLength = startTagLength;
+    r.endTagLength = endTagLength;
+    if ((options & kElementNoEndTag) != 0) r.Set(Record::kNotEnded);
+    if (after != 0) {
+        LinkAfter(after, record);
+    } else {
+        LinkLastChild(parent, record);
+    }
+    added = record;
+    return true;
+}
+
+std::u16string CXmlDoc::UnescapeText(const char16_t* text, size_t length) {
+    static constexpr struct {
+        std::u16string_view entity;
+        char16_t character;
+    } kEntities[] = {{u"&lt;", u'<'}, {u"&amp;", u'&'}, {u"&gt;", u'>'}, {u"&apos;", u'\''}, {u"&quot;", u'"'}};
+    std::u16string out;
+    if (text == nullptr) return out;
+    const std::u16string_view in(text, length);
+    out.reserve(length);
+    size_t i = 0;
+    for (;;) {
+        const size_t amp = in.find(u'&', i);
+        if (amp == std::u16string_view::npos) {
+            out.append(in.substr(i));
+            return out;
+        }
+        out.append(in.substr(i, amp - i));
+        i = amp;
+        const std::u16string_view rest = in.substr(i);
+        bool decoded = false;
+        for (const auto& e : kEntities) {
+            if (rest.starts_with(e.entity)) {
+                out += e.character;
+                i += e.entity.size();
+                decoded = true;
+                break;
+            }
+        }
+        if (decoded) continue;
+        if (rest.size() > 2 && rest[1] == u'#') {
+            // "&#digits;" or "&#xhex;" with the ';' at most 7 characters after the '&'.
+            const size_t reach = std::min<size_t>(rest.size(), 8);
+            size_t j = 2;
+            const bool hex = rest[j] == u'x';
+            if (hex) ++j;
+            const size_t digits = j;
+            uint32_t value = 0;
+            for (; j < reach; ++j) {
+                const char16_t c = rest[j];
+                uint32_t digit;
+                if (IsDigit(c)) {
+                    digit = c - u'0';
+                } else if (hex && c >= u'a' && c <= u'f') {
+                    digit = c - u'a' + 10;
+                } else if (hex && c >= u'A' && c <= u'F') {
+                    digit = c - u'A' + 10;
+                } else {
+                    break;
+                }
+                value = value * (hex ? 16 : 10) + digit;
+            }
+            const char16_t character = static_cast<char16_t>(value & 0xFFFF);
+            if (j > digits && j < reach && rest[j] == u';' && character != 0) {
+                out += character;
+                i += j + 1;
+                continue;
+            }
+        }
+        out += u'&';
+        ++i;
+    }
+}
+
+std::u16string CXmlDoc::EscapeText(std::u16string_view text, uint32_t options) {
+    std::u16string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text, options);
+    return out;
+}
+
+std::u16string CXmlDoc::EncodeCData(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size() + 12);
+    AppendCData(out, text);
+    return out;
+}
+
+}  // namespace editusr

@@ -1,0 +1,149 @@
+#pragma once
+// An XML document held as one UTF-16 text plus an index of its elements: parsing, navigation by a
+// parent, current and child position, reading of names, texts and attributes, editing and output.
+// All offsets and lengths count UTF-16 units of the document text.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/XmlElementIndex.h"
+
+namespace editusr {
+
+// Kinds of the tokens the markup is split into.
+enum XmlTokenKind : int {
+    kXmlEndTag = 0,
+    kXmlStartTag = 1,  // also <name/>
+    kXmlText = 2,      // holds at least one non-white character
+    kXmlWhitespace = 4,
+    kXmlCData = 8,
+    kXmlProcessingInstruction = 16,
+    kXmlComment = 32,
+    kXmlDoctype = 64,  // document type, or a markup declaration <!E..., <!A..., <!N...
+    kXmlError = -1,
+    kXmlEndOfDocument = -2,
+};
+
+class CXmlDoc {
+public:
+    // Options of AddElement and AddChildElement.
+    enum ElementOption : uint32_t {
+        kElementCData = 1,         // the value is written as CDATA sections
+        kElementNoLineBreaks = 2,  // no line break after the element
+        kElementSpacedEmpty = 4,   // an element without value is written <name />
+        kElementNoEndTag = 16,     // <name> without end tag; refused together with a value
+    };
+    // Options of EscapeText.
+    enum EscapeOption : uint32_t {
+        kEscapeQuotes = 1,          // also ' and " (attribute values)
+        kEscapeKeepReferences = 2,  // an existing entity or character reference is copied unchanged
+    };
+    // Option word: tag names are matched without regard to letter case.
+    static constexpr uint32_t kOptionNoCase = 8;
+    // Longest document text the engine holds.
+    static constexpr uint32_t kMaxDocumentLength = (1u << 30) - 1;
+
+    CXmlDoc();
+    virtual ~CXmlDoc();
+    CXmlDoc(const CXmlDoc&) = delete;
+    CXmlDoc& operator=(const CXmlDoc&) = delete;
+
+    // Replaces the document text (up to its first zero unit; null = empty), clears the parse error
+    // and parses. Returns IsWellFormed().
+    bool SetDocument(const char16_t* text);
+    bool SetDocument(std::u16string_view text);
+    // Builds the element index from the document text. Returns IsWellFormed().
+    bool ParseDocument();
+    // No error met by the last parse, a root element and no second element at document level.
+    bool IsWellFormed() const;
+    // The first error of the last parse ("Empty document" for a new document), or "".
+    const std::u16string& GetParseError() const { return m_parseError; }
+    // The document text as it stands; valid until the next change of the document.
+    std::u16string_view GetDocument() const { return {m_text, m_length}; }
+
+    uint32_t GetOptions() const { return m_options; }
+    void SetOptions(uint32_t options) { m_options = options; }
+
+    // Navigation. Record indexes are 0 for "none"; record 0 stands for the document.
+    void ResetPosition();
+    virtual bool FindElement(std::u16string_view name = {});
+    virtual bool FindChildElement(std::u16string_view name = {});
+    bool EnterElement();
+    bool LeaveElement();
+    uint32_t GetParentPosition() const { return m_parentPos; }
+    uint32_t GetCurrentPosition() const { return m_currentPos; }
+    uint32_t GetChildPosition() const { return m_childPos; }
+
+    // Reading. An index that names no element gives "".
+    std::u16string GetTagName(uint32_t index) const;
+    std::u16string GetTagName() const { return GetTagName(m_currentPos); }
+    std::u16string GetElementText(uint32_t index) const;
+    std::u16string GetElementText() const { return GetElementText(m_currentPos); }
+    std::u16string GetAttribute(uint32_t index, std::u16string_view name) const;
+    std::u16string GetAttribute(std::u16string_view name) const { return GetAttribute(m_currentPos, name); }
+
+    // Editing. Failures leave the text and the positions unchanged.
+    bool SetAttribute(uint32_t index, std::u16string_view name, std::u16string_view value);
+    bool SetAttribute(std::u16string_view name, std::u16string_view value) {
+        return SetAttribute(m_currentPos, name, value);
+    }
+    // Adds an element after the current one (as last child of the parent position when there is no
+    // current element); it becomes the current element. An empty value means no content.
+    virtual bool AddElement(std::u16string_view name, std::u16string_view value = {}, uint32_t options = 0);
+    // Adds an element under the current one, after the child position; it becomes the child position.
+    virtual bool AddChildElement(std::u16string_view name, std::u16string_view value = {}, uint32_t options = 0);
+
+    // Text helpers.
+    static std::u16string UnescapeText(const char16_t* text, size_t length);
+    static std::u16string UnescapeText(std::u16string_view text) { return UnescapeText(text.data(), text.size()); }
+    static std::u16string EscapeText(std::u16string_view text, uint32_t options = 0);
+    static std::u16string EncodeCData(std::u16string_view text);
+
+    // Size of the index: element records in use (with record 0) and bytes allocated for them.
+    uint32_t GetRecordCount() const { return m_index.Count(); }
+    size_t GetIndexBytes() const { return m_index.AllocatedBytes(); }
+
+private:
+    struct OpenElement {
+        uint32_t record;
+        uint32_t nameStart;
+        uint32_t nameEnd;
+    };
+    struct AttributeSpot;
+
+    bool IsElement(uint32_t index) const { return index != 0 && m_index.IsValid(index); }
+    bool MatchesTagName(uint32_t index, std::u16string_view name) const;
+    bool TagNameMatches(const char16_t* token, size_t tokenLength, std::u16string_view name) const;
+    std::u16string_view TokenName(uint32_t index) const;
+    AttributeSpot FindAttribute(uint32_t index, std::u16string_view name) const;
+
+    void SetFirstError(std::u16string&& message);
+    void LinkLastChild(uint32_t parent, uint32_t record);
+    void LinkAfter(uint32_t previous, uint32_t record);
+    void CloseNotEnded(size_t from);
+
+    bool AddElementUnder(uint32_t parent, uint32_t after, std::u16string_view name, std::u16string_view value,
+                         uint32_t options, uint32_t& added);
+    bool ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view replacement);
+    void GrowAncestors(uint32_t index, int32_t delta);
+    void ShiftSubtree(uint32_t root, int32_t delta);
+    void ShiftFollowing(uint32_t index, int32_t delta);
+
+    char16_t* m_text = nullptr;  // always ends with a zero unit at m_length
+    uint32_t m_length = 0;
+    uint32_t m_capacity = 0;  // units allocated, the terminating zero included
+    std::u16string m_parseError;
+    uint32_t m_parentPos = 0;
+    uint32_t m_currentPos = 0;
+    uint32_t m_childPos = 0;
+    CXmlElementIndex m_index;
+    uint32_t m_options = 0;
+    bool m_illFormed = false;  // the last parse met an error
+    std::vector<OpenElement> m_open;
+    std::u16string m_scratch;
+};
+
+}  // namespace editusr
