@@ -429,8 +429,9 @@ TEST(CryptFileBulkTest, BulkPathsMatchBlockByBlock) {
                     case 0:
                         return random() % 12000;
                     case 1:
-                    case 2:
                         return random() % 300;
+                    case 2:
+                        return random() % 200 * 32;  // ends on a block boundary
                     default:
                         return random() % 40;
                 }
@@ -459,7 +460,10 @@ TEST(CryptFileBulkTest, BulkPathsMatchBlockByBlock) {
                     case 7:
                     case 8: {
                         auto from = static_cast<CFile::SeekPosition>(random() % 3);
-                        int64_t target = static_cast<int64_t>(random() % (reference.GetLength() + 100));
+                        // Anywhere, or near the position (back into the block just read or written).
+                        int64_t target = random() % 2 ? static_cast<int64_t>(random() % (reference.GetLength() + 100))
+                                                      : std::max<int64_t>(0, reference.GetPosition() + 8 -
+                                                                                 static_cast<int64_t>(random() % 48));
                         int64_t base = from == CFile::begin     ? 0
                                        : from == CFile::current ? reference.GetPosition()
                                                                 : reference.GetLength();
