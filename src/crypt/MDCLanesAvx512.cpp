@@ -1,5 +1,10 @@
 // The cipher on 16 blocks at once with AVX-512. Only called when the processor has AVX-512F.
 
+// GCC 12 reports the deliberately undefined vectors inside the AVX-512 intrinsics as "may be used
+// uninitialized" once they are inlined; the warning says nothing about this code.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #define EDITUSR_LANES_TARGET __attribute__((target("avx512f")))
