@@ -102,6 +102,10 @@ public:
     static std::u16string EscapeText(std::u16string_view text, uint32_t options = 0);
     static std::u16string EncodeCData(std::u16string_view text);
 
+    // The record of an element (record 0: the document); null for an index that names no record.
+    const XmlElementRecord* GetElementRecord(uint32_t index) const {
+        return m_index.IsValid(index) ? &m_index[index] : nullptr;
+    }
     // Size of the index: element records in use (with record 0) and bytes allocated for them.
     uint32_t GetRecordCount() const { return m_index.Count(); }
     size_t GetIndexBytes() const { return m_index.AllocatedBytes(); }

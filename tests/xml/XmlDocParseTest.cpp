@@ -1,0 +1,160 @@
+// Parsing: the element index, its flags, the error texts and well-formedness.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "XmlIndexCheck.h"
+#include "platform/Text.h"
+#include "xml/XmlDoc.h"
+
+namespace editusr {
+namespace {
+
+using xmltest::CheckIndex;
+using xmltest::Dump;
+
+struct ParseCase {
+    const char* document;
+    bool wellFormed;
+    const char* error;
+    const char* index;  // see xmltest::Dump
+};
+
+const ParseCase kParseCases[] = {
+    // Well-formed documents, markup around the root included.
+    {"<a/>", true, "", "a@0+4"},
+    {"<a></a>", true, "", "a@0+7"},
+    {"<a><b>x</b><c/></a>", true, "", "a@0+19{b@3+8 c@11+4}"},
+    {"<!-- c --><?pi x?>\r\n<a>t</a>\r\n<!-- after -->", true, "", "a@20+8"},
+    {"<?xml version=\"1.0\"?>\n<!DOCTYPE a>\n<a/>\n", true, "", "a@35+4"},
+    {"<a t=\"x>y\" u='\"'>z</a>", true, "", "a@0+22"},
+    {"<a><![CDATA[</a><b>]]><!-- <c> --><?p <d>?></a>", true, "", "a@0+47"},
+    {"<a></a  >", true, "", "a@0+9"},
+    {"<a></a[1]>", true, "", "a@0+10"},  // the end tag's name may go on after '[', ']', '=' or '/'
+    // Empty elements: '/' before '>' right after the name, or after white space or a quote.
+    {"<r><a/><a /><a b=\"c\"/><a b='c'/></r>", true, "", "r@0+36{a@3+4 a@7+5 a@12+10 a@22+10}"},
+    {"<a x=1/>", false, "Element 'a' at offset 0 not ended", "a@0+8!"},
+    {"<a b/>", false, "Element 'a' at offset 0 not ended", "a@0+6!"},
+    // Document type with nested declarations: quotes and comments inside them hide '>'.
+    {"<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ATTLIST r a CDATA 'x>y'><!-- > --><!ENTITY e \"<v>\">]><r>t</r>", true, "",
+     "r@90+8"},
+    {"<!ENTITY e 'v'><r/>", true, "", "r@15+4"},
+    // Structure errors.
+    {"", false, "Empty document", ""},
+    {"just text", false, "No root element", ""},
+    {"<!-- only -->", false, "No root element", ""},
+    {"<a/><b/>", false, "Root element has sibling", "a@0+4 b@4+4"},
+    {"</a>", false, "No root element", ""},  // replaces the end tag's message
+    {"<a></b></a>", false, "No start tag for end tag 'b' at offset 3", "a@0+11*"},
+    {"<a><b></a>", false, "End tag 'a' at offset 7 does not match start tag 'b' at offset 3", "a@0+10{b@3+3!}"},
+    {"<a><b><c></a>", false, "End tag 'a' at offset 10 does not match start tag 'c' at offset 6",
+     "a@0+13{b@3+3! c@6+3!}"},
+    {"<a><b><x/></b><c><d/>", false, "Root element has sibling", "a@0+3! b@3+11{x@6+4} c@14+3! d@17+4"},
+    {"<r>text", false, "Element 'r' at offset 0 not ended", "r@0+3!"},
+    {"<r><a><b><x/>", false, "Root element has sibling", "r@0+3! a@3+3! b@6+3! x@9+4"},
+    {"<r><a><b><x/></r>", false, "End tag 'r' at offset 14 does not match start tag 'b' at offset 6",
+     "r@0+17{a@3+3! b@6+3! x@9+4}"},
+    {"<Name></Names>", false, "No start tag for end tag 'Names' at offset 6", "Name@0+6!*"},
+    // Markup errors: the token is skipped, its parent marked, the first message kept.
+    {"<a><1/></a>", false, "Incorrect tag name character at offset 3", "a@0+11*"},
+    {"<a>< b/></a>", false, "Incorrect tag name character at offset 3", "a@0+12*"},
+    {"<a><!x></a>", false, "Incorrect ! tag at offset 3", "a@0+11*"},
+    {"<a><!-x></a>", false, "Incorrect comment tag at offset 3", "a@0+12*"},
+    {"<a><![x[]]></a>", false, "Incorrect tag at offset 3", "a@0+15*"},
+    {"<a><b><1></a>", false, "Incorrect tag name character at offset 6", "a@0+13*{b@3+3!*}"},
+    {"<a><<b/></a>", false, "Incorrect tag name character at offset 3", "a@0+12*{b@4+4}"},
+    {"<!DOCTYPE r [<!ELEMENT r ANY><!x>]><r/>", false, "Incorrect ! tag at offset 28", "r@35+4"},
+    {"<!DOCTYPE r [<!DOCTYPE q>]><r/>", false, "Incorrect ! tag at offset 0", "r@27+4"},
+    // Unterminated tokens.
+    {"<r><a", false, "Element tag at offset 3 unterminated", "r@0+3!*"},
+    {"<r><a b='>", false, "Element tag at offset 3 unterminated", "r@0+3!*"},
+    {"<r></r", false, "Element end tag at offset 3 unterminated", "r@0+3!*"},
+    {"<r><![CDATA[x", false, "CDATA Section at offset 3 unterminated", "r@0+3!*"},
+    {"<r><?pi", false, "Processing instruction at offset 3 unterminated", "r@0+3!*"},
+    {"<r><!-- x", false, "Comment at offset 3 unterminated", "r@0+3!*"},
+    {"<r><!DOCTYPE x [<!ELEMENT", false, "Doctype at offset 3 unterminated", "r@0+3!*"},
+    {"<r><!ENTITY x", false, "Doctype at offset 3 unterminated", "r@0+3!*"},
+    {"<r><1", false, "tag at offset 3 unterminated", "r@0+3!*"},
+    {"<r><", false, "tag at offset 3 unterminated", "r@0+3!*"},
+};
+
+TEST(XmlDocParse, IndexFlagsAndErrors) {
+    for (const ParseCase& c : kParseCases) {
+        SCOPED_TRACE(c.document);
+        CXmlDoc doc;
+        EXPECT_EQ(doc.SetDocument(Utf8ToUtf16(c.document)), c.wellFormed);
+        EXPECT_EQ(doc.IsWellFormed(), c.wellFormed);
+        EXPECT_EQ(Utf16ToUtf8(doc.GetParseError()), c.error);
+        EXPECT_EQ(Dump(doc), c.index);
+        EXPECT_EQ(CheckIndex(doc), "");
+    }
+}
+
+TEST(XmlDocParse, ErrorsMarkTheDocumentAndTheEnclosingElement) {
+    CXmlDoc doc;
+    doc.SetDocument(u"<a><b><!x></b></a>");
+    const uint32_t a = doc.GetElementRecord(0)->firstChild;
+    const uint32_t b = doc.GetElementRecord(a)->firstChild;
+    EXPECT_TRUE(doc.GetElementRecord(b)->Has(XmlElementRecord::kContainsError));
+    EXPECT_FALSE(doc.GetElementRecord(a)->Has(XmlElementRecord::kContainsError));
+    EXPECT_FALSE(doc.IsWellFormed());
+    // The error is gone after a good document: nothing of the last parse survives.
+    EXPECT_TRUE(doc.SetDocument(u"<a/>"));
+    EXPECT_EQ(doc.GetParseError(), u"");
+}
+
+TEST(XmlDocParse, NewDocumentIsEmpty) {
+    CXmlDoc doc;
+    EXPECT_EQ(doc.GetParseError(), u"Empty document");
+    EXPECT_FALSE(doc.IsWellFormed());
+    EXPECT_EQ(doc.GetDocument(), u"");
+    EXPECT_EQ(doc.GetRecordCount(), 1u);
+    EXPECT_FALSE(doc.SetDocument(static_cast<const char16_t*>(nullptr)));
+    EXPECT_EQ(doc.GetParseError(), u"Empty document");
+}
+
+TEST(XmlDocParse, TextEndsAtTheFirstZeroUnit) {
+    CXmlDoc doc;
+    const std::u16string text(u"<a/>\0<b/>", 9);
+    EXPECT_TRUE(doc.SetDocument(text));
+    EXPECT_EQ(doc.GetDocument(), u"<a/>");
+}
+
+TEST(XmlDocParse, NamesIgnoreCaseOnlyWithTheOption) {
+    CXmlDoc doc;
+    EXPECT_FALSE(doc.SetDocument(u"<Users></users>"));
+    doc.SetOptions(CXmlDoc::kOptionNoCase);
+    EXPECT_TRUE(doc.SetDocument(u"<Users></users>"));
+    EXPECT_TRUE(doc.SetDocument(u"<\u00c4rger></\u00e4rger>"));
+    EXPECT_TRUE(doc.FindElement(u"\u00c4RGER"));
+}
+
+TEST(XmlDocParse, ReparseOfTheSameTextGivesTheSameIndex) {
+    CXmlDoc doc;
+    doc.SetDocument(u"<a><b><c/></b><d>x</d></a>");
+    const std::string first = Dump(doc);
+    EXPECT_TRUE(doc.ParseDocument());
+    EXPECT_EQ(Dump(doc), first);
+}
+
+TEST(XmlDocParse, IndexGrowsAcrossSegments) {
+    // More records than one segment holds: the index must stay linked and in order.
+    std::u16string text = u"<r>";
+    const int count = 70000;
+    for (int i = 0; i < count; ++i) text += u"<e/>";
+    text += u"</r>";
+    CXmlDoc doc;
+    ASSERT_TRUE(doc.SetDocument(text));
+    EXPECT_EQ(doc.GetRecordCount(), uint32_t(count + 2));
+    EXPECT_EQ(CheckIndex(doc), "");
+    ASSERT_TRUE(doc.FindElement(u"r"));
+    ASSERT_TRUE(doc.EnterElement());
+    int found = 0;
+    while (doc.FindElement(u"e")) ++found;
+    EXPECT_EQ(found, count);
+    EXPECT_EQ(doc.GetElementRecord(doc.GetCurrentPosition())->start, uint32_t(3 + 4 * (count - 1)));
+}
+
+}  // namespace
+}  // namespace editusr
