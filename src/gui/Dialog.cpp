@@ -1,0 +1,599 @@
+#include "gui/Dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <algorithm>
+
+#include "gui/Icons.h"
+#include "gui/QtText.h"
+#include "gui/ReportList.h"
+#include "gui/TabControl.h"
+#include "platform/Text.h"
+#include "resources/ResourceIds.h"
+#include "resources/StringTable.h"
+
+namespace editusr {
+
+namespace {
+
+constexpr int kIconSize = 32;
+
+QString TemplateText(int textId, std::u16string_view text) {
+    return ToQString(BuiltInString(textId)) + ToQString(text);
+}
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+    std::u16string foldedText = FoldCase(text);
+    std::u16string foldedPrefix = FoldCase(prefix);
+    return foldedText.compare(0, foldedPrefix.size(), foldedPrefix) == 0;
+}
+
+}  // namespace
+
+CDialog::CDialog(int templateId, QWidget* parent)
+    : QDialog(parent), m_templateId(templateId), m_template(FindDialogTemplate(templateId)) {}
+
+CDialog::~CDialog() = default;
+
+QFont CDialog::TemplateFont(const DialogTemplate& dialogTemplate) {
+    QString face = ToQString(dialogTemplate.fontName);
+    bool serif = face.contains(QLatin1String("Serif"), Qt::CaseInsensitive) &&
+                 !face.contains(QLatin1String("Sans"), Qt::CaseInsensitive);
+    QFont font;
+    font.setFamilies({face, serif ? QStringLiteral("serif") : QStringLiteral("sans-serif")});
+    font.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
+    font.setPointSize(dialogTemplate.pointSize);
+    return font;
+}
+
+bool CDialog::Build() {
+    if (m_built) return true;
+    if (m_template == nullptr) return false;
+
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (m_template->systemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    QFont font = TemplateFont(*m_template);
+    setFont(font);
+    m_units = CDialogUnits::FromFont(font);
+    setWindowTitle(TemplateText(m_template->captionId, m_template->caption));
+    setFixedSize(m_units.MapX(m_template->width), m_units.MapY(m_template->height));
+
+    m_controls.reserve(m_template->controls.size());
+    for (const ControlTemplate& control : m_template->controls) {
+        QWidget* widget = MakeControl(control);
+        widget->setObjectName(QStringLiteral("control%1").arg(control.id));
+        m_controls.push_back({control.id, control.kind, widget, control.style, QRect()});
+        if (control.kind == ControlKind::Icon) {
+            QRect rect = m_units.Map(control.rect);
+            widget->setGeometry(rect.x(), rect.y(), kIconSize, kIconSize);
+            m_controls.back().placement = widget->geometry();
+        } else {
+            MoveControl(control.id, m_units.Map(control.rect));
+        }
+        if (control.Has(ControlStyle::NeverShown)) widget->hide();
+        widget->installEventFilter(this);
+        for (QWidget* inner : widget->findChildren<QWidget*>()) inner->installEventFilter(this);
+    }
+    m_built = true;
+    return true;
+}
+
+QWidget* CDialog::MakeControl(const ControlTemplate& control) {
+    const int id = control.id;
+    const QString text = TemplateText(control.textId, control.text);
+    switch (control.kind) {
+        case ControlKind::Button: {
+            auto* button = new QPushButton(text, this);
+            button->setAutoDefault(false);
+            button->setDefault(control.Has(ControlStyle::DefaultButton));
+            connect(button, &QPushButton::clicked, this, [this, id] { SendCommand(id); });
+            return button;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(text, this);
+            connect(box, &QCheckBox::clicked, this, [this, id] { SendCommand(id); });
+            return box;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(this);
+            if (control.Has(ControlStyle::Password)) edit->setEchoMode(QLineEdit::Password);
+            if (control.Has(ControlStyle::DigitsOnly)) {
+                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            }
+            return edit;
+        }
+        case ControlKind::ComboBox: {
+            auto* combo = new QComboBox(this);
+            combo->setEditable(control.Has(ControlStyle::DropDown));
+            combo->setInsertPolicy(QComboBox::NoInsert);  // typing never adds entries
+            if (combo->isEditable()) combo->setCompleter(nullptr);
+            return combo;
+        }
+        case ControlKind::ListView: {
+            auto* list = new CReportList(this);
+            connect(list, &CReportList::RowClicked, this, [this, id](int row) {
+                Dispatch(id, ControlEvent::ListClick, {id, 0, row});
+            });
+            return list;
+        }
+        case ControlKind::TabControl: {
+            auto* tab = new CTabControl(this);
+            connect(tab, &CTabControl::PageChangedByUser, this, [this, id](int page) {
+                Dispatch(id, ControlEvent::TabChange, {id, 0, page});
+            });
+            return tab;
+        }
+        case ControlKind::Label: {
+            auto* label = new QLabel(text, this);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment((control.Has(ControlStyle::Centered) ? Qt::AlignHCenter : Qt::AlignLeft) |
+                                Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::GroupBox: {
+            auto* frame = new QGroupBox(text, this);
+            // A frame drawn around other controls: clicks go to what lies under it.
+            frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return frame;
+        }
+        case ControlKind::Icon: {
+            auto* icon = new QLabel(this);
+            icon->setPixmap(LoadIconResource(control.textId).pixmap(kIconSize, kIconSize));
+            return icon;
+        }
+    }
+    return new QWidget(this);
+}
+
+bool CDialog::Create() {
+    if (!Build()) return false;
+    if (!m_initialized) {
+        m_initialized = true;
+        OnInitDialog();
+    }
+    return true;
+}
+
+int CDialog::DoModal() {
+    if (!Create()) return -1;
+    return exec();
+}
+
+void CDialog::EndDialog(int result) {
+    m_ending = true;
+    done(result);
+    m_ending = false;
+}
+
+void CDialog::CenterWindow() {
+    QRect area;
+    if (QWidget* parent = parentWidget()) {
+        area = parent->window()->frameGeometry();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+bool CDialog::OnInitDialog() {
+    ShowValues();
+    return true;
+}
+
+void CDialog::OnOK() {
+    TakeValues();
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+// ----- Controls by id.
+
+const CDialog::ControlEntry* CDialog::Entry(int id) const {
+    for (const ControlEntry& entry : m_controls) {
+        if (entry.id == id) return &entry;
+    }
+    return nullptr;
+}
+
+QWidget* CDialog::Control(int id) const {
+    const ControlEntry* entry = Entry(id);
+    return entry != nullptr ? entry->widget : nullptr;
+}
+
+int CDialog::ControlIdOf(const QWidget* widget) const {
+    for (; widget != nullptr && widget != this; widget = widget->parentWidget()) {
+        for (const ControlEntry& entry : m_controls) {
+            if (entry.widget == widget) return entry.id;
+        }
+    }
+    return 0;
+}
+
+QComboBox* CDialog::Combo(int id) const {
+    return ControlAs<QComboBox>(id);
+}
+
+CTabControl* CDialog::Tab(int id) const {
+    return ControlAs<CTabControl>(id);
+}
+
+CReportList* CDialog::List(int id) const {
+    return ControlAs<CReportList>(id);
+}
+
+void CDialog::ShowControl(int id, bool show) {
+    if (QWidget* widget = Control(id)) widget->setVisible(show);
+}
+
+bool CDialog::IsControlShown(int id) const {
+    QWidget* widget = Control(id);
+    return widget != nullptr && !widget->isHidden();
+}
+
+void CDialog::MoveControl(int id, const QRect& rect) {
+    auto it = std::find_if(m_controls.begin(), m_controls.end(), [id](const ControlEntry& e) { return e.id == id; });
+    if (it == m_controls.end()) return;
+    it->placement = rect;
+    if (auto* combo = qobject_cast<QComboBox*>(it->widget)) {
+        // The closed box has the height of its font; the rest is the room of the drop-down list.
+        int closed = combo->sizeHint().height();
+        combo->setGeometry(rect.x(), rect.y(), rect.width(), closed);
+        int itemHeight = std::max(1, combo->fontMetrics().height() + 2);
+        combo->setMaxVisibleItems(std::max(1, (rect.height() - closed) / itemHeight));
+    } else {
+        it->widget->setGeometry(rect);
+    }
+}
+
+QRect CDialog::ControlRect(int id) const {
+    QWidget* widget = Control(id);
+    return widget != nullptr ? widget->geometry() : QRect();
+}
+
+QRect CDialog::ControlPlacement(int id) const {
+    const ControlEntry* entry = Entry(id);
+    return entry != nullptr ? entry->placement : QRect();
+}
+
+void CDialog::EnableControl(int id, bool enable) {
+    if (QWidget* widget = Control(id)) widget->setEnabled(enable);
+}
+
+bool CDialog::IsControlEnabled(int id) const {
+    QWidget* widget = Control(id);
+    return widget != nullptr && widget->isEnabled();
+}
+
+void CDialog::CheckControl(int id, bool checked) {
+    if (auto* button = ControlAs<QAbstractButton>(id)) button->setChecked(checked);
+}
+
+bool CDialog::IsControlChecked(int id) const {
+    auto* button = ControlAs<QAbstractButton>(id);
+    return button != nullptr && button->isChecked();
+}
+
+void CDialog::FocusControl(int id) {
+    if (QWidget* widget = Control(id)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+int CDialog::FocusedControl() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && isAncestorOf(focus) ? ControlIdOf(focus) : 0;
+}
+
+void CDialog::RaiseControl(int id) {
+    if (QWidget* widget = Control(id)) widget->raise();
+}
+
+void CDialog::SetControlText(int id, std::u16string_view text) {
+    QWidget* widget = Control(id);
+    QString value = ToQString(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (combo->isEditable()) {
+            combo->setEditText(value);
+        } else {
+            combo->setCurrentIndex(combo->findText(value, Qt::MatchFixedString));
+        }
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+        frame->setTitle(value);
+    }
+}
+
+std::u16string CDialog::ControlText(int id) const {
+    QWidget* widget = Control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return FromQString(edit->text());
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) return FromQString(combo->currentText());
+    if (auto* label = qobject_cast<QLabel*>(widget)) return FromQString(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return FromQString(button->text());
+    if (auto* frame = qobject_cast<QGroupBox*>(widget)) return FromQString(frame->title());
+    return {};
+}
+
+void CDialog::SelectAllText(int id) {
+    if (auto* edit = ControlAs<QLineEdit>(id)) edit->selectAll();
+}
+
+// ----- List view.
+
+void CDialog::ListSetRows(int id, std::vector<QString> rows) {
+    if (CReportList* list = List(id)) list->Rows().SetRows(std::move(rows));
+}
+
+int CDialog::ListRowCount(int id) const {
+    CReportList* list = List(id);
+    return list != nullptr ? list->Rows().RowCount() : 0;
+}
+
+std::u16string CDialog::ListRowText(int id, int row) const {
+    CReportList* list = List(id);
+    return list != nullptr ? FromQString(list->Rows().RowText(row)) : std::u16string();
+}
+
+int CDialog::ListSelectedRow(int id) const {
+    CReportList* list = List(id);
+    return list != nullptr ? list->SelectedRow() : -1;
+}
+
+void CDialog::ListSelectRow(int id, int row) {
+    if (CReportList* list = List(id)) list->SelectRow(row);
+}
+
+// ----- Tab control.
+
+int CDialog::TabInsertPage(int id, int index, std::u16string_view text) {
+    CTabControl* tab = Tab(id);
+    return tab != nullptr ? tab->InsertPage(index, ToQString(text)) : -1;
+}
+
+bool CDialog::TabDeletePage(int id, int index) {
+    CTabControl* tab = Tab(id);
+    return tab != nullptr && tab->DeletePage(index);
+}
+
+int CDialog::TabPageCount(int id) const {
+    CTabControl* tab = Tab(id);
+    return tab != nullptr ? tab->PageCount() : 0;
+}
+
+std::u16string CDialog::TabPageText(int id, int index) const {
+    CTabControl* tab = Tab(id);
+    return tab != nullptr ? FromQString(tab->PageText(index)) : std::u16string();
+}
+
+int CDialog::TabCurrentPage(int id) const {
+    CTabControl* tab = Tab(id);
+    return tab != nullptr ? tab->CurrentPage() : -1;
+}
+
+void CDialog::TabSetCurrentPage(int id, int index) {
+    if (CTabControl* tab = Tab(id)) tab->SetCurrentPage(index);
+}
+
+// ----- Combo box.
+
+void CDialog::ComboResetContent(int id) {
+    QComboBox* combo = Combo(id);
+    if (combo == nullptr) return;
+    // Only the list is emptied; the edit part keeps its text.
+    QString editText = combo->currentText();
+    combo->clear();
+    if (combo->isEditable()) combo->setEditText(editText);
+}
+
+int CDialog::ComboAddString(int id, std::u16string_view text) {
+    QComboBox* combo = Combo(id);
+    if (combo == nullptr) return -1;
+    const ControlEntry* entry = Entry(id);
+    int index = combo->count();
+    if ((entry->style & ControlStyle::Sorted) != 0) {
+        // After every entry that does not sort behind the new one.
+        index = 0;
+        while (index < combo->count() && CompareNoCase(FromQString(combo->itemText(index)), text) <= 0) ++index;
+    }
+    QString editText = combo->currentText();
+    int current = combo->currentIndex();
+    combo->insertItem(index, ToQString(text));
+    // Inserting into an empty list must not select the entry nor change the edit part.
+    if (current < 0 && combo->currentIndex() >= 0) {
+        combo->setCurrentIndex(-1);
+        if (combo->isEditable()) combo->setEditText(editText);
+    }
+    return index;
+}
+
+int CDialog::ComboFindStringExact(int id, std::u16string_view text) const {
+    QComboBox* combo = Combo(id);
+    if (combo == nullptr) return -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (EqualsNoCase(FromQString(combo->itemText(i)), text)) return i;
+    }
+    return -1;
+}
+
+int CDialog::ComboCount(int id) const {
+    QComboBox* combo = Combo(id);
+    return combo != nullptr ? combo->count() : 0;
+}
+
+std::u16string CDialog::ComboItemText(int id, int index) const {
+    QComboBox* combo = Combo(id);
+    return combo != nullptr ? FromQString(combo->itemText(index)) : std::u16string();
+}
+
+int CDialog::ComboGetCurSel(int id) const {
+    QComboBox* combo = Combo(id);
+    return combo != nullptr ? combo->currentIndex() : -1;
+}
+
+void CDialog::ComboSetCurSel(int id, int index) {
+    QComboBox* combo = Combo(id);
+    if (combo == nullptr || index >= combo->count()) return;
+    combo->setCurrentIndex(index < 0 ? -1 : index);
+    if (index >= 0 && combo->isEditable()) combo->setEditText(combo->itemText(index));
+}
+
+void CDialog::ComboSelectString(int id, std::u16string_view text) {
+    QComboBox* combo = Combo(id);
+    if (combo == nullptr) return;
+    if (!text.empty()) {
+        for (int i = 0; i < combo->count(); ++i) {
+            if (StartsWithNoCase(FromQString(combo->itemText(i)), text)) {
+                ComboSetCurSel(id, i);
+                return;
+            }
+        }
+    }
+    // No entry: the text itself, also when the list does not offer it. The selection stays.
+    if (combo->isEditable()) combo->setEditText(ToQString(text));
+}
+
+// ----- Data exchange.
+
+void CDialog::AddExchange(int id, std::u16string* member) {
+    for (ExchangeEntry& entry : m_exchange) {
+        if (entry.id == id) {
+            entry.member = member;
+            return;
+        }
+    }
+    m_exchange.push_back({id, member});
+}
+
+void CDialog::TakeValues() {
+    for (const ExchangeEntry& entry : m_exchange) *entry.member = ControlText(entry.id);
+}
+
+void CDialog::ShowValues() {
+    for (const ExchangeEntry& entry : m_exchange) {
+        if (Combo(entry.id) != nullptr) {
+            ComboSelectString(entry.id, *entry.member);
+        } else {
+            SetControlText(entry.id, *entry.member);
+        }
+    }
+}
+
+// ----- Handlers.
+
+void CDialog::On(int id, ControlEvent event, ControlHandler handler) {
+    for (auto& [handlerId, handlerEvent, function] : m_handlers) {
+        if (handlerId == id && handlerEvent == event) {
+            function = std::move(handler);
+            return;
+        }
+    }
+    m_handlers.emplace_back(id, event, std::move(handler));
+}
+
+bool CDialog::Dispatch(int id, ControlEvent event, const ControlEventArgs& args) {
+    for (const auto& [handlerId, handlerEvent, function] : m_handlers) {
+        if (handlerId == id && handlerEvent == event && function) {
+            ControlHandler handler = function;  // the handler may replace itself
+            handler(args);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDialog::SendCommand(int id) {
+    if (Dispatch(id, ControlEvent::Clicked, {id, 0, -1})) return;
+    if (id == IDOK) {
+        OnOK();
+    } else if (id == IDCANCEL) {
+        OnCancel();
+    }
+}
+
+void CDialog::keyPressEvent(QKeyEvent* event) {
+    bool plain = event->modifiers() == Qt::NoModifier ||
+                 (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        int command = IDOK;
+        for (const ControlEntry& entry : m_controls) {
+            if ((entry.style & ControlStyle::DefaultButton) != 0 && !entry.widget->isHidden()) {
+                command = entry.widget->isEnabled() ? entry.id : 0;
+                break;
+            }
+        }
+        event->accept();
+        if (command != 0) SendCommand(command);
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        event->accept();
+        SendCommand(IDCANCEL);
+        return;
+    }
+    event->ignore();
+}
+
+void CDialog::closeEvent(QCloseEvent* event) {
+    if (m_ending) {
+        event->accept();
+        return;
+    }
+    // The close box is the Cancel command; only ending the dialog closes it.
+    event->ignore();
+    SendCommand(IDCANCEL);
+}
+
+bool CDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        int id = ControlIdOf(widget);
+        Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (id != 0) {
+            if (event->type() == QEvent::FocusIn) {
+                HandleFocusIn(id);
+            } else if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                // Focus leaving for a popup of the control or for another window is no focus change here.
+                HandleFocusOut(id);
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CDialog::HandleFocusIn(int id) {
+    if (m_focusedId == id) return;
+    if (m_focusedId != 0) {
+        // The focus left the previous control without a focus-out of its own (e.g. while the window was
+        // inactive).
+        int previous = m_focusedId;
+        m_focusedId = 0;
+        Dispatch(previous, ControlEvent::FocusLost, {previous, id, -1});
+    }
+    m_focusedId = id;
+    Dispatch(id, ControlEvent::FocusGained, {id, 0, -1});
+}
+
+void CDialog::HandleFocusOut(int id) {
+    QWidget* next = QApplication::focusWidget();
+    int otherId = next != nullptr && isAncestorOf(next) ? ControlIdOf(next) : 0;
+    if (otherId == id || m_focusedId != id) return;  // moving inside the control, or already reported
+    m_focusedId = 0;
+    Dispatch(id, ControlEvent::FocusLost, {id, otherId, -1});
+}
+
+}  // namespace editusr

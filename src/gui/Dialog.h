@@ -1,0 +1,191 @@
+#pragma once
+// A dialog built from a template of the resources: its controls are created at their template rectangles
+// (dialog units mapped to pixels with the template font), found by id and driven by id; member texts are
+// exchanged with the controls through a table; handlers are wired per control and event.
+//
+// Every control is a direct child of the dialog, created in template order, so a later control lies above
+// an earlier one (the tab control comes first and the fields lie over it). Enter sends the default
+// button's command, or IDOK; Escape and the close box send IDCANCEL. Without a handler for those, OnOK()
+// and OnCancel() run, and only they end the dialog.
+
+#include <QDialog>
+#include <QRect>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "gui/DialogUnits.h"
+#include "resources/DialogTemplate.h"
+
+class QComboBox;
+
+namespace editusr {
+
+class CReportList;
+class CTabControl;
+
+enum class ControlEvent {
+    Clicked,      // button or check box clicked (also the command of Enter, Escape and the close box)
+    FocusGained,  // a control gets the input focus
+    FocusLost,    // a control (edit, combo box including its edit part, button...) loses the input focus
+    ListClick,    // a click in a list view, on a row or on no row
+    TabChange,    // the user selected another tab page
+};
+
+struct ControlEventArgs {
+    int controlId = 0;
+    // FocusLost: the control that receives the focus; 0 when it is none of this dialog's controls.
+    int otherId = 0;
+    // ListClick: the clicked row, -1 on no row. TabChange: the new current page.
+    int index = -1;
+};
+
+using ControlHandler = std::function<void(const ControlEventArgs&)>;
+
+class CDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDialog(int templateId, QWidget* parent = nullptr);
+    ~CDialog() override;
+
+    int TemplateId() const { return m_templateId; }
+    // nullptr when the template id is unknown.
+    const DialogTemplate* Template() const { return m_template; }
+
+    // Modeless: builds the controls and runs OnInitDialog; the caller shows the window. False when the
+    // template does not exist.
+    bool Create();
+    // Modal: builds, runs OnInitDialog and the dialog; returns the result given to EndDialog, -1 when the
+    // template does not exist.
+    int DoModal();
+    // Closes the dialog with a result (the modal loop returns it).
+    void EndDialog(int result);
+    // Centres the window on its parent, or on the screen without one.
+    void CenterWindow();
+
+    // The pixel rectangle of a rectangle in dialog units, and the base units in use.
+    QRect MapDialogRect(const DialogRect& rect) const { return m_units.Map(rect); }
+    const CDialogUnits& Units() const { return m_units; }
+    // The font the template names (face and point size), with a generic family as fallback.
+    static QFont TemplateFont(const DialogTemplate& dialogTemplate);
+
+    // ----- Controls by id. An unknown id is ignored (getters answer empty, false, -1 or 0).
+    QWidget* Control(int id) const;
+    template <class T>
+    T* ControlAs(int id) const {
+        return qobject_cast<T*>(Control(id));
+    }
+    // The id of a widget of this dialog (or of a widget inside one of its controls); 0 for others.
+    int ControlIdOf(const QWidget* widget) const;
+
+    void ShowControl(int id, bool show);
+    bool IsControlShown(int id) const;  // shown by the dialog, whether or not the window is on screen
+    // Pixels, client coordinates. A combo box keeps its own height for the closed box; the rest of the
+    // given height is the room for its drop-down list.
+    void MoveControl(int id, const QRect& rect);
+    QRect ControlRect(int id) const;
+    // The rectangle last given to MoveControl (or by the template), as given.
+    QRect ControlPlacement(int id) const;
+    void EnableControl(int id, bool enable);
+    bool IsControlEnabled(int id) const;
+    void CheckControl(int id, bool checked);
+    bool IsControlChecked(int id) const;
+    void FocusControl(int id);
+    int FocusedControl() const;  // the control holding the focus, 0 when none
+    void RaiseControl(int id);   // to the top of the z-order
+    // Text of a label, button, check box, group box, edit or combo box (its edit part).
+    void SetControlText(int id, std::u16string_view text);
+    std::u16string ControlText(int id) const;
+    // Edit: selects the whole text and scrolls the caret into view.
+    void SelectAllText(int id);
+
+    // ----- List view.
+    CReportList* List(int id) const;
+    void ListSetRows(int id, std::vector<QString> rows);
+    int ListRowCount(int id) const;
+    std::u16string ListRowText(int id, int row) const;
+    int ListSelectedRow(int id) const;
+    void ListSelectRow(int id, int row);  // selected and focused; -1 clears
+
+    // ----- Tab control.
+    int TabInsertPage(int id, int index, std::u16string_view text);
+    bool TabDeletePage(int id, int index);
+    int TabPageCount(int id) const;
+    std::u16string TabPageText(int id, int index) const;
+    int TabCurrentPage(int id) const;
+    void TabSetCurrentPage(int id, int index);
+
+    // ----- Combo box. A sorted combo keeps its entries in case-insensitive order.
+    void ComboResetContent(int id);
+    int ComboAddString(int id, std::u16string_view text);              // the index it got
+    int ComboFindStringExact(int id, std::u16string_view text) const;  // ignoring case; -1 when none
+    int ComboCount(int id) const;
+    std::u16string ComboItemText(int id, int index) const;
+    int ComboGetCurSel(int id) const;
+    void ComboSetCurSel(int id, int index);  // -1: no selection, the edit text stays
+    // What the data exchange does with a text: an entry beginning with it (ignoring case) is selected and
+    // shown; otherwise the text goes into the edit part. An empty text matches no entry.
+    void ComboSelectString(int id, std::u16string_view text);
+
+    // ----- Data exchange: each entry ties a control to a member text.
+    void AddExchange(int id, std::u16string* member);
+    void TakeValues();  // controls -> members
+    void ShowValues();  // members -> controls
+    void UpdateData(bool takeValues) { takeValues ? TakeValues() : ShowValues(); }
+
+    // ----- Handlers. One handler per control and event; a later one replaces an earlier one.
+    void On(int id, ControlEvent event, ControlHandler handler);
+    // Runs the command of a control as a click would: its Clicked handler; for IDOK and IDCANCEL
+    // without one, OnOK() and OnCancel().
+    void SendCommand(int id);
+
+protected:
+    // Runs once after the controls exist. The base shows the member values. Returns whether the dialog
+    // manager should put the focus on the first control.
+    virtual bool OnInitDialog();
+    // IDOK without handler: takes the values and ends the dialog with IDOK.
+    virtual void OnOK();
+    // IDCANCEL without handler: ends the dialog with IDCANCEL.
+    virtual void OnCancel();
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ControlEntry {
+        int id;
+        ControlKind kind;
+        QWidget* widget;
+        uint32_t style;
+        QRect placement;
+    };
+    struct ExchangeEntry {
+        int id;
+        std::u16string* member;
+    };
+
+    bool Build();
+    QWidget* MakeControl(const ControlTemplate& control);
+    const ControlEntry* Entry(int id) const;
+    QComboBox* Combo(int id) const;
+    CTabControl* Tab(int id) const;
+    bool Dispatch(int id, ControlEvent event, const ControlEventArgs& args);  // false: no handler
+    void HandleFocusIn(int id);
+    void HandleFocusOut(int id);
+
+    int m_templateId;
+    const DialogTemplate* m_template;
+    CDialogUnits m_units;
+    bool m_built = false;
+    bool m_initialized = false;
+    bool m_ending = false;
+    std::vector<ControlEntry> m_controls;
+    std::vector<ExchangeEntry> m_exchange;
+    std::vector<std::tuple<int, ControlEvent, ControlHandler>> m_handlers;
+    int m_focusedId = 0;
+};
+
+}  // namespace editusr

@@ -1,0 +1,31 @@
+#pragma once
+// Modal messages to the user (the AfxMessageBox of the program): a text with an icon kind and either an
+// OK button or Yes and No buttons. Tests install a scripted service.
+
+#include <string_view>
+
+#include "resources/ResourceIds.h"
+
+namespace editusr {
+
+enum class MessageIcon { None, Error, Warning, Exclamation };
+enum class MessageButtons { Ok, YesNo };
+
+class CMessageBoxService {
+public:
+    virtual ~CMessageBoxService() = default;
+
+    // Shows the message and returns the button chosen: IDOK, IDYES or IDNO.
+    virtual int Show(std::u16string_view text, MessageIcon icon, MessageButtons buttons) = 0;
+
+    // The service in use: the installed one, else the Qt message box. Install(nullptr) goes back to Qt.
+    // The caller keeps ownership.
+    static CMessageBoxService& Current();
+    static void Install(CMessageBoxService* service);
+};
+
+// Shows a message through the current service.
+int AfxMessageBox(std::u16string_view text, MessageIcon icon = MessageIcon::None,
+                  MessageButtons buttons = MessageButtons::Ok);
+
+}  // namespace editusr

@@ -1,0 +1,39 @@
+#include "gui/QtMessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "gui/QtText.h"
+
+namespace editusr {
+
+namespace {
+
+QMessageBox::Icon QtIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+        case MessageIcon::Warning:
+        case MessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+int CQtMessageBox::Show(std::u16string_view text, MessageIcon icon, MessageButtons buttons) {
+    QString caption = QApplication::applicationDisplayName();
+    if (caption.isEmpty()) caption = QStringLiteral("EditUsr");
+    QMessageBox box(QtIcon(icon), caption, ToQString(text),
+                    buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    int answer = box.exec();
+    if (buttons == MessageButtons::Ok) return IDOK;
+    return answer == QMessageBox::Yes ? IDYES : IDNO;
+}
+
+}  // namespace editusr

@@ -1,0 +1,39 @@
+#pragma once
+// The item list: a one-column report list without header, single selection, rows from a CRowListModel.
+// A click (press and release of the left button) reports the row under the pointer, or -1 on no row;
+// a press on no row clears the selection.
+
+#include <QListView>
+#include <QPoint>
+
+#include "gui/RowListModel.h"
+
+namespace editusr {
+
+class CReportList : public QListView {
+    Q_OBJECT
+public:
+    explicit CReportList(QWidget* parent = nullptr);
+
+    CRowListModel& Rows() { return m_model; }
+    const CRowListModel& Rows() const { return m_model; }
+
+    // The first selected row, -1 when none.
+    int SelectedRow() const;
+    // Marks the row selected and focused (current) and scrolls it into view; -1 clears the selection.
+    void SelectRow(int row);
+
+signals:
+    void RowClicked(int row);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    CRowListModel m_model;
+    bool m_pressed = false;
+    int m_pressedRow = -1;
+};
+
+}  // namespace editusr
