@@ -63,6 +63,7 @@ public:
     // Closes an own file or lets go of an attached one without writing the current block.
     void Abort() override;
 
+    // Open on an own or an attached file (CFile::IsOpen, which this hides, sees only an own handle).
     bool IsOpen() const { return m_open; }
     uint32_t GetBlockSize() const { return m_blockSize; }
     // With conversion off, blocks are stored as they are.
