@@ -1,0 +1,89 @@
+#pragma once
+// An XML document bound to one file, through which every file of the program is read or written.
+// Load mode reads the file (plain UTF-16 with byte-order mark or 8-bit text, or else the encrypted
+// container) and parses it; store mode starts an empty document that CloseArchive writes.
+//
+// Saving never destroys the previous file: OpenArchive in store mode only checks that the target
+// can be written, and CloseArchive writes the whole output to a temporary file beside the target
+// and renames it over the target once it is complete.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/File.h"
+#include "xml/XmlDoc.h"
+
+namespace editusr {
+
+class CXmlArchive : public CXmlDoc {
+public:
+    enum Flags : uint32_t {
+        StoreMode = 0x01,
+        Encrypted = 0x20,  // store mode: through the encrypted container
+        Utf16 = 0x40,      // store mode: UTF-16 with byte-order mark; otherwise 8-bit text
+    };
+    // The flag values the program uses.
+    static constexpr uint32_t kReadFile = 0x04;
+    static constexpr uint32_t kParsedText = 0x10;
+    static constexpr uint32_t kReadSettings = 0x40;
+    static constexpr uint32_t kWritePlain = StoreMode | Utf16;
+    static constexpr uint32_t kWriteEncrypted = StoreMode | Encrypted | Utf16;
+
+    explicit CXmlArchive(uint32_t flags);
+    // Closes the archive first: a store-mode archive opened and not closed is written.
+    ~CXmlArchive() override;
+
+    // Load mode: reads and parses the file; false without a message when it is no well-formed XML
+    // in any form. Store mode: checks that the file can be written. With reportErrors a file that
+    // cannot be opened is reported through the message service.
+    bool OpenArchive(const std::u16string& path, bool reportErrors);
+    // Parses text as the document of a load-mode archive without a file. Null text gives false.
+    bool ParseText(const char16_t* text);
+    bool ParseText(std::u16string_view text);
+    // Store mode: writes the declaration and the document to the file; write errors are reported.
+    // Empties the document. False when the archive was not open or the file could not be written.
+    bool CloseArchive();
+
+    // Finds the next element of that name (from the top with fromTop) and reads its text.
+    bool ReadString(std::u16string_view name, std::u16string& text, bool fromTop = false);
+    // As ReadString, then reads the text as "%d"; the value is unchanged when it holds no number.
+    bool ReadInt(std::u16string_view name, int32_t& value, bool fromTop = false);
+    bool GetLastFound() const { return m_lastFound; }
+
+    bool FindElement(std::u16string_view name = {}) override;
+    bool FindChildElement(std::u16string_view name = {}) override;
+    bool AddElement(std::u16string_view name, std::u16string_view value = {}, uint32_t options = 0) override;
+    bool AddChildElement(std::u16string_view name, std::u16string_view value = {}, uint32_t options = 0) override;
+
+    // Reads the text of a file, plain or decrypted: only the byte-order mark decides the encoding, and
+    // the first line must start with the XML declaration. True when the text parsed well-formed, or
+    // when the file is shorter than 2 bytes (then nothing is parsed).
+    bool LoadText(CFile& file);
+
+    void SetNamePrefix(std::u16string prefix) { m_namePrefix = std::move(prefix); }
+    uint32_t GetFlags() const { return m_flags; }
+    bool IsStoring() const { return (m_flags & StoreMode) != 0; }
+    bool IsOpened() const { return m_opened; }
+    const std::u16string& GetFilePath() const { return m_path; }
+    const std::u16string& GetEncodingName() const { return m_encoding; }
+
+    // The message shown for a file error: by cause, naming the file without its folder.
+    static std::u16string FileErrorMessage(const CFileException& error, const std::u16string& path, bool saving);
+
+private:
+    bool OpenForLoad(bool reportErrors);
+    bool WriteOutput();
+    std::u16string Prefixed(std::u16string_view name) const;
+    void ReportFileError(const CFileException& error, bool saving) const;
+    void EmptyDocument();
+
+    uint32_t m_flags;
+    bool m_lastFound = false;
+    bool m_opened = false;
+    std::u16string m_encoding = u"ISO-8859-1";
+    std::u16string m_path;
+    std::u16string m_namePrefix;
+};
+
+}  // namespace editusr
