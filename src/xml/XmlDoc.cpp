@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/Text.h"
+#include "xml/LargeMemory.h"
 
 namespace editusr {
 
@@ -336,6 +337,7 @@ void AppendCData(std::u16string& out, std::u16string_view text) {
 struct CXmlDoc::AttributeSpot {
     bool found = false;
     bool hasValue = false;  // written with '='
+    size_t entry = 0;       // in m_attributes
     uint32_t nameStart = 0;
     uint32_t nameEnd = 0;
     uint32_t tokenStart = 0;  // the value as written, quotes included
@@ -350,7 +352,13 @@ CXmlDoc::CXmlDoc() {
 }
 
 CXmlDoc::~CXmlDoc() {
-    std::free(m_text);
+    CLargeMemory::Free(m_text, size_t(m_capacity) * sizeof(char16_t));
+}
+
+void CXmlDoc::ResizeText(size_t capacity) {
+    m_text = static_cast<char16_t*>(
+        CLargeMemory::Reallocate(m_text, size_t(m_capacity) * sizeof(char16_t), capacity * sizeof(char16_t)));
+    m_capacity = static_cast<uint32_t>(capacity);
 }
 
 bool CXmlDoc::SetDocument(const char16_t* text) {
@@ -362,12 +370,7 @@ bool CXmlDoc::SetDocument(std::u16string_view text) {
     size_t length = std::min(text.find(u'\0'), text.size());
     const bool tooLarge = length > kMaxDocumentLength;
     if (tooLarge) length = 0;
-    if (length + 1 > m_capacity) {
-        void* grown = std::realloc(m_text, (length + 1) * sizeof(char16_t));
-        if (grown == nullptr) throw std::bad_alloc();
-        m_text = static_cast<char16_t*>(grown);
-        m_capacity = static_cast<uint32_t>(length + 1);
-    }
+    if (length + 1 > m_capacity) ResizeText(length + 1);
     if (length != 0) std::memmove(m_text, text.data(), length * sizeof(char16_t));
     m_text[length] = 0;
     m_length = static_cast<uint32_t>(length);
@@ -463,6 +466,7 @@ bool CXmlDoc::ParseDocument() {
     m_parentPos = m_currentPos = m_childPos = 0;
     m_parseError.clear();
     m_illFormed = false;
+    m_attributesOf = 0;
     m_index.Reset(m_length / 64 + 8);
     if (m_length == 0) {
         m_parseError = u"Empty document";
@@ -656,31 +660,27 @@ std::u16string CXmlDoc::GetElementText(uint32_t index) const {
 }
 
 // Reads the start tag as tokens: the tag name, then attribute names, '=' and values (quoted, or
-// after '=' up to a white character or '>'). An attribute without '=' is its own value.
-CXmlDoc::AttributeSpot CXmlDoc::FindAttribute(uint32_t index, std::u16string_view name) const {
-    AttributeSpot spot;
+// after '=' up to a white character or '>'). An attribute without '=' is its own value. The scan ends
+// at a token that starts with '>', '/' or '?'. The attributes found are kept, relative to the start
+// of the element, until the start tag changes other than through SetAttribute.
+void CXmlDoc::ScanAttributes(uint32_t index) const {
+    m_attributes.clear();
+    m_attributesOf = index;
     const Record& r = m_index[index];
-    const char16_t* t = m_text;
-    const uint32_t end = r.start + r.startTagLength;
-    uint32_t i = r.start + 1;
+    const char16_t* t = m_text + r.start;  // offsets below are relative to the element
+    const uint32_t end = r.startTagLength;
+    uint32_t i = 1;
     bool tagName = true;
     bool pending = false;  // an attribute name waits for its '='
-    uint32_t pendingStart = 0;
-    uint32_t pendingEnd = 0;
-    spot.insertAt = i;
-    auto nameMatches = [&](uint32_t from, uint32_t to) {
-        const size_t n = to - from;
-        if (name.size() < n || (name.size() > n && !IsNameMatchEnd(name[n]))) return false;
-        return std::u16string_view(t + from, n) == name.substr(0, n);
-    };
-    auto pendingWithoutValue = [&]() {
-        if (!pending) return false;
+    AttributeEntry entry{};
+    m_attributesInsertAt = i;
+    auto addPendingWithoutValue = [&]() {
+        if (!pending) return;
         pending = false;
-        if (!nameMatches(pendingStart, pendingEnd)) return false;
-        spot.found = true;
-        spot.nameStart = spot.tokenStart = spot.valueStart = pendingStart;
-        spot.nameEnd = spot.tokenEnd = spot.valueEnd = pendingEnd;
-        return true;
+        entry.hasValue = false;
+        entry.tokenStart = entry.valueStart = entry.nameStart;
+        entry.tokenEnd = entry.valueEnd = entry.nameEnd;
+        m_attributes.push_back(entry);
     };
     while (i < end) {
         const char16_t c = t[i];
@@ -692,42 +692,32 @@ CXmlDoc::AttributeSpot CXmlDoc::FindAttribute(uint32_t index, std::u16string_vie
         if (c == u'=') {
             ++i;
             while (i < end && IsWhite(t[i])) ++i;
-            const uint32_t tokenStart = i;
-            uint32_t valueStart = i;
-            uint32_t valueEnd;
+            entry.tokenStart = entry.valueStart = i;
             if (i < end && (t[i] == u'"' || t[i] == u'\'')) {
                 const char16_t quote = t[i];
-                valueStart = ++i;
+                entry.valueStart = ++i;
                 while (i < end && t[i] != quote) ++i;
-                valueEnd = i;
+                entry.valueEnd = i;
                 if (i < end) ++i;
             } else {
                 while (i < end && !IsWhite(t[i]) && t[i] != u'>') ++i;
-                valueEnd = i;
+                entry.valueEnd = i;
             }
-            spot.insertAt = i;
+            entry.tokenEnd = i;
+            m_attributesInsertAt = i;
             if (pending) {
                 pending = false;
-                if (nameMatches(pendingStart, pendingEnd)) {
-                    spot.found = true;
-                    spot.hasValue = true;
-                    spot.nameStart = pendingStart;
-                    spot.nameEnd = pendingEnd;
-                    spot.tokenStart = tokenStart;
-                    spot.tokenEnd = i;
-                    spot.valueStart = valueStart;
-                    spot.valueEnd = valueEnd;
-                    return spot;
-                }
+                entry.hasValue = true;
+                m_attributes.push_back(entry);
             }
             continue;
         }
-        if (pendingWithoutValue()) return spot;
+        addPendingWithoutValue();
         if (c == u'"' || c == u'\'') {  // a value without a name
             ++i;
             while (i < end && t[i] != c) ++i;
             if (i < end) ++i;
-            spot.insertAt = i;
+            m_attributesInsertAt = i;
             continue;
         }
         const uint32_t start = i;
@@ -736,12 +726,36 @@ CXmlDoc::AttributeSpot CXmlDoc::FindAttribute(uint32_t index, std::u16string_vie
             tagName = false;
         } else {
             pending = true;
-            pendingStart = start;
-            pendingEnd = i;
+            entry.nameStart = start;
+            entry.nameEnd = i;
         }
-        spot.insertAt = i;
+        m_attributesInsertAt = i;
     }
-    pendingWithoutValue();
+    addPendingWithoutValue();
+}
+
+// The first attribute whose name matches; for a missing one, where a new one goes.
+CXmlDoc::AttributeSpot CXmlDoc::FindAttribute(uint32_t index, std::u16string_view name) const {
+    if (m_attributesOf != index) ScanAttributes(index);
+    const uint32_t base = m_index[index].start;
+    AttributeSpot spot;
+    spot.insertAt = base + m_attributesInsertAt;
+    for (size_t k = 0; k < m_attributes.size(); ++k) {
+        const AttributeEntry& e = m_attributes[k];
+        const size_t n = e.nameEnd - e.nameStart;
+        if (name.size() < n || (name.size() > n && !IsNameMatchEnd(name[n]))) continue;
+        if (std::u16string_view(m_text + base + e.nameStart, n) != name.substr(0, n)) continue;
+        spot.found = true;
+        spot.entry = k;
+        spot.hasValue = e.hasValue;
+        spot.nameStart = base + e.nameStart;
+        spot.nameEnd = base + e.nameEnd;
+        spot.tokenStart = base + e.tokenStart;
+        spot.tokenEnd = base + e.tokenEnd;
+        spot.valueStart = base + e.valueStart;
+        spot.valueEnd = base + e.valueEnd;
+        break;
+    }
     return spot;
 }
 
@@ -756,13 +770,7 @@ std::u16string CXmlDoc::GetAttribute(uint32_t index, std::u16string_view name) c
 bool CXmlDoc::ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view replacement) {
     const uint64_t newLength = uint64_t(m_length) - oldLength + replacement.size();
     if (newLength > kMaxDocumentLength) return false;
-    if (newLength + 1 > m_capacity) {
-        const uint64_t capacity = newLength + newLength / 2 + 128;
-        void* grown = std::realloc(m_text, capacity * sizeof(char16_t));
-        if (grown == nullptr) throw std::bad_alloc();
-        m_text = static_cast<char16_t*>(grown);
-        m_capacity = static_cast<uint32_t>(capacity);
-    }
+    if (newLength + 1 > m_capacity) ResizeText(newLength + newLength / 2 + 128);
     if (replacement.size() != oldLength) {
         std::memmove(m_text + pos + replacement.size(), m_text + pos + oldLength,
                      (m_length - pos - oldLength + 1) * sizeof(char16_t));
@@ -821,6 +829,7 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
         text += name;
         text += u'=';
     }
+    const uint32_t valueOffset = static_cast<uint32_t>(text.size());  // of the opening quote
     text += u'"';
     AppendEscaped(text, value, kEscapeQuotes);
     text += u'"';
@@ -831,6 +840,41 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     GrowAncestors(index, delta);
     for (uint32_t c = r.firstChild; c != 0; c = m_index[c].nextSibling) ShiftSubtree(c, delta);
     ShiftFollowing(index, delta);
+
+    // Keep the attributes of this start tag in step with the text.
+    const uint32_t at = pos - r.start;
+    AttributeEntry written{};
+    written.tokenStart = at + valueOffset;
+    written.tokenEnd = at + static_cast<uint32_t>(text.size());
+    written.valueStart = written.tokenStart + 1;
+    written.valueEnd = written.tokenEnd - 1;
+    written.hasValue = true;
+    if (spot.found) {
+        AttributeEntry& e = m_attributes[spot.entry];
+        written.nameStart = e.nameStart;
+        written.nameEnd = e.nameEnd;
+        e = written;
+        const uint32_t shift = static_cast<uint32_t>(delta);
+        for (size_t k = spot.entry + 1; k < m_attributes.size(); ++k) {
+            AttributeEntry& later = m_attributes[k];
+            later.nameStart += shift;
+            later.nameEnd += shift;
+            later.tokenStart += shift;
+            later.tokenEnd += shift;
+            later.valueStart += shift;
+            later.valueEnd += shift;
+        }
+        if (m_attributesInsertAt >= at + oldLength) m_attributesInsertAt += shift;
+    } else if (std::all_of(name.begin(), name.end(),
+                           [](char16_t c) { return !IsAttributeNameEnd(c) && c != u'"' && c != u'\'' && c != 0; }) &&
+               !name.empty()) {
+        written.nameStart = at + 1;
+        written.nameEnd = at + 1 + static_cast<uint32_t>(name.size());
+        m_attributes.push_back(written);
+        m_attributesInsertAt = written.tokenEnd;
+    } else {
+        m_attributesOf = 0;  // a name a scan would read differently: scan again next time
+    }
     return true;
 }
 
@@ -860,8 +904,8 @@ bool CXmlDoc::AddElementUnder(uint32_t parent, uint32_t after, std::u16string_vi
     const bool lineBreaks = (options & kElementNoLineBreaks) == 0;
 
     // The element's markup.
-    std::u16string markup;
-    markup.reserve(2 * name.size() + value.size() + 8);
+    std::u16string& markup = m_markup;
+    markup.clear();
     markup += u'<';
     markup += name;
     uint32_t endTagLength = 0;
@@ -933,6 +977,7 @@ bool CXmlDoc::AddElementUnder(uint32_t parent, uint32_t after, std::u16string_vi
     GrowAncestors(parent, delta);
     ShiftFollowing(after != 0 ? after : parent, delta);
     if (parentEmpty) {
+        if (m_attributesOf == parent) m_attributesOf = 0;
         Record& grown = m_index[parent];
         grown.startTagLength -= 1;
         grown.endTagLength = parentNameLength + 3;

@@ -117,11 +117,22 @@ private:
         uint32_t nameEnd;
     };
     struct AttributeSpot;
+    // One attribute of a start tag, offsets relative to the element's start.
+    struct AttributeEntry {
+        uint32_t nameStart;
+        uint32_t nameEnd;
+        uint32_t tokenStart;  // the value as written, quotes included
+        uint32_t tokenEnd;
+        uint32_t valueStart;  // the value without its quotes
+        uint32_t valueEnd;
+        bool hasValue;  // written with '='
+    };
 
     bool IsElement(uint32_t index) const { return index != 0 && m_index.IsValid(index); }
     bool MatchesTagName(uint32_t index, std::u16string_view name) const;
     bool TagNameMatches(const char16_t* token, size_t tokenLength, std::u16string_view name) const;
     std::u16string_view TokenName(uint32_t index) const;
+    void ScanAttributes(uint32_t index) const;
     AttributeSpot FindAttribute(uint32_t index, std::u16string_view name) const;
 
     void SetFirstError(std::u16string&& message);
@@ -131,6 +142,7 @@ private:
 
     bool AddElementUnder(uint32_t parent, uint32_t after, std::u16string_view name, std::u16string_view value,
                          uint32_t options, uint32_t& added);
+    void ResizeText(size_t capacity);
     bool ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view replacement);
     void GrowAncestors(uint32_t index, int32_t delta);
     void ShiftSubtree(uint32_t root, int32_t delta);
@@ -148,6 +160,11 @@ private:
     bool m_illFormed = false;  // the last parse met an error
     std::vector<OpenElement> m_open;
     std::u16string m_scratch;
+    std::u16string m_markup;
+    // The attributes of one start tag as last scanned (m_attributesOf 0: none).
+    mutable uint32_t m_attributesOf = 0;
+    mutable std::vector<AttributeEntry> m_attributes;
+    mutable uint32_t m_attributesInsertAt = 0;
 };
 
 }  // namespace editusr

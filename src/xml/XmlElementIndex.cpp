@@ -5,29 +5,34 @@
 #include <cstring>
 #include <new>
 
+#include "xml/LargeMemory.h"
+
 namespace editusr {
 
 namespace {
 
 constexpr uint32_t kMinFirstSegment = 16;
+constexpr size_t kRecordBytes = sizeof(XmlElementRecord);
 
 }  // namespace
 
 CXmlElementIndex::~CXmlElementIndex() {
-    for (XmlElementRecord* segment : m_segments) std::free(segment);
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        CLargeMemory::Free(m_segments[i], (i == 0 ? std::min(m_capacity, kSegmentSize) : kSegmentSize) * kRecordBytes);
+    }
+}
+
+void CXmlElementIndex::ResizeFirstSegment(uint32_t records) {
+    void* grown = CLargeMemory::Reallocate(m_segments.empty() ? nullptr : m_segments[0], m_capacity * kRecordBytes,
+                                           records * kRecordBytes);
+    if (m_segments.empty()) m_segments.push_back(nullptr);
+    m_segments[0] = static_cast<XmlElementRecord*>(grown);
+    m_capacity = records;
 }
 
 void CXmlElementIndex::Reset(uint32_t expected) {
     const uint32_t wanted = std::clamp(expected, kMinFirstSegment, kSegmentSize);
-    if (m_segments.empty() || (m_segments.size() == 1 && m_capacity < wanted)) {
-        void* grown = std::realloc(m_segments.empty() ? nullptr : m_segments[0], wanted * sizeof(XmlElementRecord));
-        if (grown == nullptr) throw std::bad_alloc();
-        if (m_segments.empty()) {
-            m_segments.push_back(nullptr);
-        }
-        m_segments[0] = static_cast<XmlElementRecord*>(grown);
-        m_capacity = wanted;
-    }
+    if (m_segments.empty() || (m_segments.size() == 1 && m_capacity < wanted)) ResizeFirstSegment(wanted);
     m_count = 1;
     std::memset(&m_segments[0][0], 0, sizeof(XmlElementRecord));
 }
@@ -36,16 +41,12 @@ void CXmlElementIndex::Reset(uint32_t expected) {
 // by whole segments, so no full segment is ever copied.
 bool CXmlElementIndex::Grow() {
     if (m_capacity < kSegmentSize) {
-        const uint32_t wanted = std::min(kSegmentSize, m_capacity + std::max(m_count / 2, kMinFirstSegment));
-        void* grown = std::realloc(m_segments[0], wanted * sizeof(XmlElementRecord));
-        if (grown == nullptr) throw std::bad_alloc();
-        m_segments[0] = static_cast<XmlElementRecord*>(grown);
-        m_capacity = wanted;
+        ResizeFirstSegment(std::min(kSegmentSize, m_capacity + std::max(m_count / 2, kMinFirstSegment)));
         return true;
     }
     if (m_capacity >= kMaxRecords) return false;
-    void* segment = std::malloc(size_t(kSegmentSize) * sizeof(XmlElementRecord));
-    if (segment == nullptr) throw std::bad_alloc();
+    m_segments.reserve(m_segments.size() + 1);
+    void* segment = CLargeMemory::Reallocate(nullptr, 0, kSegmentSize * kRecordBytes);
     m_segments.push_back(static_cast<XmlElementRecord*>(segment));
     m_capacity += kSegmentSize;
     return true;

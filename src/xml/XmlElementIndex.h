@@ -64,6 +64,7 @@ public:
 
 private:
     bool Grow();
+    void ResizeFirstSegment(uint32_t records);
 
     std::vector<XmlElementRecord*> m_segments;
     uint32_t m_count = 0;

@@ -109,6 +109,36 @@ TEST(XmlDocEdit, SetAttribute) {
     }
 }
 
+TEST(XmlDocEdit, AttributesReadLikeAFreshParseAfterEverySet) {
+    struct Step {
+        uint32_t element;
+        const char16_t* name;
+        const char16_t* value;
+    };
+    const Step steps[] = {
+        {2, u"a", u"v1"},    {2, u"d", u"new"},   {2, u"b", u""},        {2, u"c", u"a longer value"},
+        {3, u"x", u"other"}, {2, u"d", u"again"}, {2, u"a b", u"weird"}, {2, u"e", u"after weird"},
+        {2, u"a", u"\"q\""}, {1, u"r", u"root"},  {2, u"f", u"<&>"},     {3, u"x", u""},
+    };
+    const char16_t* names[] = {u"a", u"b", u"c", u"d", u"e", u"f", u"x", u"r", u"a b"};
+    CXmlDoc doc;
+    ASSERT_TRUE(doc.SetDocument(u"<r><e a b=\"1\" c=x /><e x='2' /></r>"));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(Utf16ToUtf8(std::u16string(step.name) + u"=" + step.value));
+        ASSERT_TRUE(doc.SetAttribute(step.element, step.name, step.value));
+        EXPECT_EQ(doc.GetAttribute(step.element, step.name), step.value);
+        CXmlDoc fresh;
+        ASSERT_TRUE(fresh.SetDocument(doc.GetDocument()));
+        for (uint32_t element = 1; element <= 3; ++element) {
+            for (const char16_t* name : names) {
+                EXPECT_EQ(doc.GetAttribute(element, name), fresh.GetAttribute(element, name))
+                    << Utf16ToUtf8(doc.GetDocument());
+            }
+        }
+        ExpectIndexLikeParse(doc);
+    }
+}
+
 TEST(XmlDocEdit, LaterElementsKeepTheirValuesAfterAnEdit) {
     CXmlDoc doc;
     ASSERT_TRUE(
