@@ -15,6 +15,8 @@ inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDC_STATIC = -1;  // a control nobody addresses
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;  // answers of a Yes/No message
+inline constexpr int IDNO = 7;
 
 // About box.
 inline constexpr int IDC_ABOUT_VERSION = 1077;
