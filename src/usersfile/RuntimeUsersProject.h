@@ -1,0 +1,61 @@
+#pragma once
+// The binding of the editor to one HMI project's users file and description list: file names, the
+// application's user and group collections, the descriptions already used in the project and the
+// checking values of the command line.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "model/UserGroupList.h"
+#include "model/UserList.h"
+
+namespace editusr {
+
+class CRuntimeUsersProject {
+public:
+    CUserList m_users;
+    CUserGroupList m_groups;
+    std::map<std::u16string, std::u16string> m_descriptions;  // description -> description
+    bool m_fileBound = false;
+    bool m_checkDescriptions = false;
+    int32_t m_minNameLength = 0;
+    int32_t m_minPasswordLength = 0;
+    // New users files are written encrypted (the -c switch).
+    bool m_saveEncrypted = false;
+
+    // Derives the file names from the project path, creates a missing users file in an existing
+    // folder, loads the users file (records already present stay) and, with description checks,
+    // imports and deletes the description list. Returns 0.
+    int Open(const std::u16string& path, bool checkDescriptions, int32_t minNameLength, int32_t minPasswordLength);
+    // Opens the bound users file again with the stored checking values: deleted records come back,
+    // changed ones keep their changes.
+    int Reopen();
+    // Reads the bound users file into the collections; false when it is no users file.
+    bool Load();
+    // Writes the current collections to a new users file at path and binds the user collection to it.
+    bool CreateUsersFile(const std::u16string& path);
+    // Reads the description list file; false when it cannot be opened.
+    bool ReadDescriptions();
+    // Reads a whole encrypted file as 8-bit text, up to its first zero byte.
+    static bool ReadEncryptedText(const std::u16string& path, std::u16string& text);
+    // Rebinds the names to a users file chosen in the editor; nothing else changes.
+    void SetUsersFile(const std::u16string& path);
+
+    const std::u16string& GetProjectName() const { return m_projectName; }
+    const std::u16string& GetProjectFolder() const { return m_projectFolder; }
+    const std::u16string& GetUsersFilePath() const { return m_usersFilePath; }
+    const std::u16string& GetBoundUsersFilePath() const { return m_boundUsersFilePath; }
+    const std::u16string& GetDescriptionFilePath() const { return m_descriptionFilePath; }
+
+private:
+    void DeriveNames(const std::u16string& path, bool addExtensions);
+
+    std::u16string m_usersFilePath;
+    std::u16string m_projectName;
+    std::u16string m_projectFolder;
+    std::u16string m_boundUsersFilePath;
+    std::u16string m_descriptionFilePath;
+};
+
+}  // namespace editusr

@@ -1,0 +1,38 @@
+#pragma once
+// The whole-file rules a users file is checked against before it is saved: unique descriptions and
+// minimum lengths of descriptions, names and passwords, as switched on by the command line.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/UserList.h"
+
+namespace editusr {
+
+struct CUserRules {
+    bool m_checkDescriptions = false;  // -e
+    int32_t m_minNameLength = 0;       // -u, also the minimum length of descriptions
+    int32_t m_minPasswordLength = 0;   // -p
+
+    bool Any() const { return m_checkDescriptions || m_minNameLength != 0 || m_minPasswordLength != 0; }
+};
+
+enum class UserRule { DuplicateDescription, DescriptionLength, NameLength, PasswordLength };
+
+struct CRuleViolation {
+    UserRule m_rule;
+    std::u16string m_userName;
+    std::u16string m_groupName;
+    int32_t m_minimum = 0;  // the minimum the message names: 1 where the setting is 0
+};
+
+// With description checks on: every user, in enumeration order, whose description equals exactly
+// that of a user before it. Empty descriptions count too.
+std::vector<CRuleViolation> FindDuplicateDescriptions(const CUserList& users, const CUserRules& rules);
+
+// Every failing length rule of every user, in enumeration order; for one user in the order
+// description, name, password.
+std::vector<CRuleViolation> FindLengthViolations(const CUserList& users, const CUserRules& rules);
+
+}  // namespace editusr

@@ -1,0 +1,136 @@
+#include "usersfile/UsersDocument.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Text.h"
+
+namespace editusr {
+
+namespace {
+
+constexpr std::u16string_view kRoot = u"UserAndGroupSettings";
+constexpr std::u16string_view kGroupsList = u"UserGroupsList";
+constexpr std::u16string_view kGroup = u"UserGroup";
+constexpr std::u16string_view kUsersList = u"UsersList";
+constexpr std::u16string_view kUser = u"User";
+constexpr std::u16string_view kName = u"Name";
+
+template <class Record>
+bool ReadRecord(Record& record, CXmlArchive& archive) {
+    if (!archive.FindElement(kName)) return false;
+    record.Set(Record::Name, archive.GetElementText());
+    for (typename Record::Field field : Record::AttributeOrder())
+        record.Set(field, archive.GetAttribute(Record::Fields()[field].attribute));
+    if (record.Get(Record::WebClientAutoLoggoff).empty()) record.Set(Record::WebClientAutoLoggoff, u"0");
+    return true;
+}
+
+template <class Record>
+bool WriteRecord(const Record& record, CXmlArchive& archive) {
+    bool ok = archive.AddElement(kName, record.Get(Record::Name));
+    for (typename Record::Field field : Record::AttributeOrder())
+        ok = archive.SetAttribute(Record::Fields()[field].attribute, record.Get(field)) && ok;
+    return ok;
+}
+
+// Steps to UserAndGroupSettings/UserGroupsList from the top. Missing root: no users document.
+enum class ListFound { NoRoot, NoList, Found };
+ListFound EnterGroupsList(CXmlArchive& archive) {
+    archive.ResetPosition();
+    if (!archive.FindElement(kRoot)) return ListFound::NoRoot;
+    archive.EnterElement();
+    if (!archive.FindElement(kGroupsList)) return ListFound::NoList;
+    archive.EnterElement();
+    return ListFound::Found;
+}
+
+}  // namespace
+
+bool Serialize(CUserGroup& group, CXmlArchive& archive) {
+    if (archive.IsStoring()) return WriteRecord(group, archive);
+    return ReadRecord(group, archive);
+}
+
+bool Serialize(CUser& user, CXmlArchive& archive) {
+    if (archive.IsStoring()) return WriteRecord(user, archive);
+    if (!ReadRecord(user, archive)) return false;
+    if (user.Get(CUser::CannotChangePassword).empty()) user.Set(CUser::CannotChangePassword, u"true");
+    return true;
+}
+
+bool Read(CUserGroupList& groups, CXmlArchive& archive) {
+    ListFound found = EnterGroupsList(archive);
+    if (found != ListFound::Found) return found == ListFound::NoList;
+    CUserGroup group;
+    while (archive.FindElement(kGroup)) {
+        archive.EnterElement();
+        Serialize(group, archive);
+        const std::u16string& name = group.Get(CUserGroup::Name);
+        if (!name.empty() && !groups.Exists(name)) groups.SetGroup(group);
+        archive.LeaveElement();
+    }
+    archive.LeaveElement();
+    archive.LeaveElement();
+    return true;
+}
+
+bool Read(CUserList& users, CXmlArchive& archive) {
+    ListFound found = EnterGroupsList(archive);
+    if (found != ListFound::Found) return found == ListFound::NoList;
+    CUserGroup group;
+    std::u16string currentGroup;  // kept from one UserGroup to the next while a group has no name
+    while (archive.FindElement(kGroup)) {
+        archive.EnterElement();
+        Serialize(group, archive);
+        if (!group.Get(CUserGroup::Name).empty()) currentGroup = group.Get(CUserGroup::Name);
+        if (archive.FindElement(kUsersList)) {
+            archive.EnterElement();
+            CUser user;
+            while (archive.FindElement(kUser)) {
+                archive.EnterElement();
+                Serialize(user, archive);
+                user.Set(CUser::GroupName, currentGroup);
+                const std::u16string& name = user.Get(CUser::Name);
+                if (!name.empty() && !users.Exists(name)) users.SetUser(user);
+                archive.LeaveElement();
+            }
+            archive.LeaveElement();
+        }
+        archive.LeaveElement();
+    }
+    archive.LeaveElement();
+    archive.LeaveElement();
+    return true;
+}
+
+bool WriteUsersDocument(CXmlArchive& archive, const CUserGroupList& groups, const CUserList& users) {
+    // The users of each group, found once: keyed by the case folding of their group's name.
+    std::unordered_map<std::u16string, std::vector<const CUser*>> usersByGroup;
+    users.ForEach([&](const std::u16string&, const CUser& user) {
+        usersByGroup[FoldCase(user.Get(CUser::GroupName))].push_back(&user);
+    });
+
+    bool ok = archive.AddElement(kRoot) && archive.EnterElement();
+    ok = ok && archive.AddElement(kGroupsList) && archive.EnterElement();
+    groups.ForEach([&](const std::u16string&, const CUserGroup& group) {
+        ok = archive.AddElement(kGroup) && archive.EnterElement() && ok;
+        ok = WriteRecord(group, archive) && ok;
+        ok = archive.AddElement(kUsersList) && archive.EnterElement() && ok;
+        auto members = usersByGroup.find(FoldCase(group.Get(CUserGroup::Name)));
+        if (members != usersByGroup.end()) {
+            for (const CUser* user : members->second) {
+                ok = archive.AddElement(kUser) && archive.EnterElement() && ok;
+                ok = WriteRecord(*user, archive) && ok;
+                ok = archive.LeaveElement() && ok;
+            }
+        }
+        ok = archive.LeaveElement() && ok;  // UsersList
+        ok = archive.LeaveElement() && ok;  // UserGroup
+    });
+    ok = archive.LeaveElement() && ok;
+    ok = archive.LeaveElement() && ok;
+    return ok;
+}
+
+}  // namespace editusr

@@ -1,0 +1,33 @@
+#pragma once
+// The runtime users file: reading and writing users and groups against a typed archive.
+//
+// <UserAndGroupSettings><UserGroupsList>
+//   <UserGroup><Name ...11 group attributes>group</Name><UsersList>
+//     <User><Name ...29 user attributes>user</Name></User> ...
+//   </UsersList></UserGroup> ...
+// </UserGroupsList></UserAndGroupSettings>
+
+#include "model/User.h"
+#include "model/UserGroup.h"
+#include "model/UserGroupList.h"
+#include "model/UserList.h"
+#include "xml/XmlArchive.h"
+
+namespace editusr {
+
+// Load mode, the archive standing inside a UserGroup (User): reads the next Name element into the
+// record and returns true; false and the record unchanged when there is none. Store mode: writes
+// the record's Name element with its attributes after the current element.
+bool Serialize(CUserGroup& group, CXmlArchive& archive);
+bool Serialize(CUser& user, CXmlArchive& archive);
+
+// Fills the collection from the users document, from the top; the first occurrence of a name wins and
+// records without a name are skipped. False when the document has no UserAndGroupSettings.
+bool Read(CUserGroupList& groups, CXmlArchive& archive);
+bool Read(CUserList& users, CXmlArchive& archive);
+
+// Writes the whole document into a store-mode archive: the groups in collection order, each with the
+// users whose group matches its name ignoring case. Users of no group are not written.
+bool WriteUsersDocument(CXmlArchive& archive, const CUserGroupList& groups, const CUserList& users);
+
+}  // namespace editusr

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/MessageService.h"
+#include "platform/Text.h"
+#include "usersfile/RuntimeUsersProject.h"
+#include "usersfile/UsersDocument.h"
+
+namespace editusr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingMessages : public CMessageService {
+public:
+    MessageAnswer Show(const std::u16string& text, MessageIcon, MessageButtons) override {
+        texts.push_back(text);
+        return MessageAnswer::Ok;
+    }
+    std::vector<std::u16string> texts;
+};
+
+class ProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "editusr-project-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        CMessageService::Install(&m_messages);
+    }
+    void TearDown() override {
+        CMessageService::Install(nullptr);
+        fs::remove_all(m_dir);
+    }
+    std::u16string Path(const std::string& name) const { return Utf8ToUtf16((m_dir / name).string()); }
+    void WriteText(const std::string& name, const std::string& text) const {
+        std::ofstream(m_dir / name, std::ios::binary) << text;
+    }
+
+    // A users file with the groups and users given as (group, user) pairs.
+    void WriteUsersFile(const std::string& name, const std::vector<std::pair<std::u16string, std::u16string>>& members,
+                        bool encrypted = false) {
+        CUserGroupList groups;
+        CUserList users;
+        for (const auto& [group, user] : members) {
+            CUserGroup g;
+            g.SetName(group);
+            groups.SetGroup(g);
+            CUser u;
+            u.SetName(user);
+            u.SetGroupName(group);
+            u.SetPassword(u"pw-" + user);
+            users.SetUser(u);
+        }
+        CXmlArchive archive(encrypted ? CXmlArchive::kWriteEncrypted : CXmlArchive::kWritePlain);
+        ASSERT_TRUE(archive.OpenArchive(Path(name), true));
+        WriteUsersDocument(archive, groups, users);
+        ASSERT_TRUE(archive.CloseArchive());
+    }
+
+    fs::path m_dir;
+    RecordingMessages m_messages;
+};
+
+TEST(ProjectNames, DerivedFromTheProjectPath) {
+    struct Case {
+        std::u16string path, usersFile, descriptionFile, name, folder;
+    };
+    const Case cases[] = {
+        {u"\\Storage\\Plant\\Plant.quelprj", u"\\Storage\\Plant\\Plant.rtusers", u"\\Storage\\Plant\\Plant.rtDesc",
+         u"Plant", u"\\Storage\\Plant\\"},
+        {u"\\Storage\\Plant\\Plant", u"\\Storage\\Plant\\Plant.rtusers", u"\\Storage\\Plant\\Plant.rtDesc", u"Plant",
+         u"\\Storage\\Plant\\"},
+        {u"\\Storage\\Rel1.2\\Plant", u"\\Storage\\Rel1.rtusers", u"\\Storage\\Rel1.rtDesc", u"Rel1", u"\\Storage\\"},
+        {u"/srv/plant/Line 2.prj", u"/srv/plant/Line 2.rtusers", u"/srv/plant/Line 2.rtDesc", u"Line 2",
+         u"/srv/plant/"},
+    };
+    for (const Case& c : cases) {
+        CRuntimeUsersProject project;
+        project.Open(c.path, false, 0, 0);  // none of these exist: the names are derived all the same
+        EXPECT_EQ(project.GetUsersFilePath(), c.usersFile);
+        EXPECT_EQ(project.GetDescriptionFilePath(), c.descriptionFile);
+        EXPECT_EQ(project.GetProjectName(), c.name);
+        EXPECT_EQ(project.GetProjectFolder(), c.folder);
+        EXPECT_FALSE(project.m_fileBound);
+        EXPECT_TRUE(project.m_users.GetFileName().empty());
+    }
+    CRuntimeUsersProject project;
+    project.SetUsersFile(u"/srv/other/Saved.rtusers");
+    EXPECT_EQ(project.GetUsersFilePath(), u"/srv/other/Saved.rtusers");
+    EXPECT_EQ(project.GetProjectName(), u"Saved");
+}
+
+TEST_F(ProjectTest, AFolderWithoutUsersFileGetsAnEmptyOne) {
+    CRuntimeUsersProject project;
+    project.Open(Path("Plant.quelprj"), false, 0, 0);
+    EXPECT_TRUE(project.m_fileBound);
+    EXPECT_TRUE(fs::exists(m_dir / "Plant.rtusers"));
+    EXPECT_EQ(project.m_users.GetFileName(), Path("Plant.rtusers"));
+    EXPECT_EQ(project.m_users.GetCount() + project.m_groups.GetCount(), 0u);
+    EXPECT_TRUE(m_messages.texts.empty());
+
+    CRuntimeUsersProject encrypted;
+    encrypted.m_saveEncrypted = true;
+    encrypted.Open(Path("Secret.quelprj"), false, 0, 0);
+    EXPECT_TRUE(encrypted.m_fileBound);
+    CRuntimeUsersProject reader;
+    reader.Open(Path("Secret.quelprj"), false, 0, 0);
+    EXPECT_TRUE(reader.m_fileBound) << "the new encrypted file loads";
+}
+
+TEST_F(ProjectTest, AUsersFileThatCannotBeCreatedIsReportedAndLeavesTheEditorUnbound) {
+    fs::create_directory(m_dir / "Blocked.rtusers");  // the users file's name is taken by a folder
+    CRuntimeUsersProject project;
+    project.Open(Path("Blocked.quelprj"), false, 0, 0);
+    EXPECT_FALSE(project.m_fileBound);
+    EXPECT_TRUE(project.m_users.GetFileName().empty());
+    ASSERT_EQ(m_messages.texts.size(), 1u);
+    EXPECT_NE(m_messages.texts[0].find(u"Blocked.rtusers"), std::u16string::npos);
+}
+
+TEST_F(ProjectTest, AnInvalidUsersFileIsReported) {
+    for (const std::string& content :
+         {std::string("not xml at all"), std::string("<?xml version=\"1.0\" encoding=\"x\" ?>\r\n<Other/>")}) {
+        m_messages.texts.clear();
+        WriteText("Bad.rtusers", content);
+        CRuntimeUsersProject project;
+        project.Open(Path("Bad.quelprj"), false, 0, 0);
+        EXPECT_FALSE(project.m_fileBound);
+        EXPECT_EQ(m_messages.texts, std::vector<std::u16string>{u"Invalid file format!"});
+    }
+}
+
+TEST_F(ProjectTest, PlainEncryptedAndEightBitEncryptedFilesLoad) {
+    WriteUsersFile("Plain.rtusers", {{u"Op", u"anna"}});
+    WriteUsersFile("Crypt.rtusers", {{u"Op", u"bob"}}, /*encrypted=*/true);
+    {
+        CXmlArchive ansi(CXmlArchive::StoreMode | CXmlArchive::Encrypted);
+        ASSERT_TRUE(ansi.OpenArchive(Path("Ansi.rtusers"), true));
+        CUserGroupList groups;
+        CUserGroup group;
+        group.SetName(u"Café");
+        groups.SetGroup(group);
+        CUserList users;
+        CUser user;
+        user.SetName(u"zoë");
+        user.SetGroupName(u"Café");
+        users.SetUser(user);
+        WriteUsersDocument(ansi, groups, users);
+        ASSERT_TRUE(ansi.CloseArchive());
+    }
+    struct Case {
+        std::string project;
+        std::u16string user;
+    };
+    for (const Case& c : {Case{"Plain.quelprj", u"anna"}, Case{"Crypt.quelprj", u"bob"}, Case{"Ansi.x", u"zoë"}}) {
+        CRuntimeUsersProject project;
+        project.Open(Path(c.project), false, 0, 0);
+        EXPECT_TRUE(project.m_fileBound) << c.project;
+        EXPECT_TRUE(project.m_users.Exists(c.user)) << c.project;
+    }
+    EXPECT_TRUE(m_messages.texts.empty());
+}
+
+TEST_F(ProjectTest, DescriptionListIsImportedAndDeletedOnlyWithChecks) {
+    const std::string list =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<UserDescriptions><List 0=\"A\" 1=\"B\" 3=\"D\"/>"
+        "</UserDescriptions>";
+    WriteUsersFile("Plant.rtusers", {{u"Op", u"anna"}});
+
+    WriteText("Plant.rtDesc", list);
+    CRuntimeUsersProject without;
+    without.Open(Path("Plant.quelprj"), false, 0, 0);
+    EXPECT_TRUE(without.m_descriptions.empty());
+    EXPECT_TRUE(fs::exists(m_dir / "Plant.rtDesc"));
+
+    CRuntimeUsersProject with;
+    with.Open(Path("Plant.quelprj"), true, 3, 4);
+    EXPECT_EQ(with.m_descriptions, (std::map<std::u16string, std::u16string>{{u"A", u"A"}, {u"B", u"B"}}));
+    EXPECT_FALSE(fs::exists(m_dir / "Plant.rtDesc"));
+    EXPECT_TRUE(with.m_checkDescriptions);
+    EXPECT_EQ(with.m_minNameLength, 3);
+    EXPECT_EQ(with.m_minPasswordLength, 4);
+
+    WriteText("Plant.rtDesc", "unreadable");
+    with.Open(Path("Plant.quelprj"), true, 0, 0);
+    EXPECT_EQ(with.m_descriptions.size(), 2u) << "an unreadable list leaves the list as it was";
+    EXPECT_FALSE(fs::exists(m_dir / "Plant.rtDesc")) << "and is deleted all the same";
+}
+
+TEST_F(ProjectTest, ReopenBringsBackDeletedRecordsAndKeepsChangedOnes) {
+    WriteUsersFile("Plant.rtusers", {{u"Op", u"anna"}, {u"Op", u"bob"}});
+    CRuntimeUsersProject project;
+    project.Open(Path("Plant.quelprj"), false, 0, 0);
+    ASSERT_EQ(project.m_users.GetCount(), 2u);
+
+    project.m_users.DeleteKey(u"anna");
+    CUser bob = project.m_users.GetUser(u"bob");
+    bob.SetPassword(u"changed");
+    project.m_users.SetUser(bob);
+    project.m_groups.DeleteKey(u"Op");
+
+    project.Reopen();
+    EXPECT_TRUE(project.m_fileBound);
+    EXPECT_EQ(project.m_users.GetUser(u"anna").GetPassword(), u"pw-anna");
+    EXPECT_EQ(project.m_users.GetUser(u"bob").GetPassword(), u"changed");
+    EXPECT_TRUE(project.m_groups.Exists(u"Op"));
+
+    fs::remove(m_dir / "Plant.rtusers");
+    fs::remove_all(m_dir);  // the file can no longer be bound: the collections keep their content
+    project.Reopen();
+    EXPECT_FALSE(project.m_fileBound);
+    EXPECT_EQ(project.m_users.GetCount(), 2u);
+}
+
+}  // namespace
+}  // namespace editusr

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Text.h"
+#include "usersfile/UsersDocument.h"
+
+namespace editusr {
+namespace {
+
+std::u16string Fixture(const std::string& name) {
+    return Utf8ToUtf16(std::string(EDITUSR_TEST_DATA) + "/usersfile/" + name);
+}
+
+std::vector<std::u16string> UserKeys(const CUserList& users) {
+    std::vector<std::u16string> keys;
+    users.ForEach([&](const std::u16string& key, const CUser&) { keys.push_back(key); });
+    return keys;
+}
+
+TEST(UsersDocument, ReadersTakeTheFirstOccurrenceAndFillDefaults) {
+    CXmlArchive archive(CXmlArchive::kReadFile);
+    ASSERT_TRUE(archive.OpenArchive(Fixture("readers.rtusers"), false));
+    CUserList users;
+    CUserGroupList groups;
+    ASSERT_TRUE(Read(users, archive));
+    ASSERT_TRUE(Read(groups, archive));
+
+    EXPECT_EQ(groups.GetCount(), 3u);
+    CUserGroup operators = groups.GetGroup(u"Operators");
+    EXPECT_EQ(operators.GetDescription(), u"first");
+    EXPECT_EQ(operators.GetDefLevel(), u"3");
+    EXPECT_EQ(operators.GetWebClientAutoLoggoff(), u"0");
+    EXPECT_TRUE(groups.Exists(u"operators")) << "names differing in case are two groups";
+    EXPECT_TRUE(groups.Exists(u"Late"));
+
+    EXPECT_EQ(UserKeys(users), (std::vector<std::u16string>{u"anna", u"bob", u"carl", u"dup", u"eric"}));
+    struct Expected {
+        std::u16string name, group, password, cannotChange, webClient;
+    };
+    const Expected expected[] = {
+        {u"anna", u"Operators", u"a1", u"true", u"0"},
+        {u"bob", u"Operators", u"b1", u"false", u"15"},  // from the second UserGroup of the same name
+        {u"carl", u"Operators", u"", u"true", u"0"},     // its group has an empty name: the one before
+        {u"dup", u"Operators", u"dup-first", u"true", u"0"},
+        {u"eric", u"Late", u"", u"true", u"0"},  // the UsersList before Name is not read: no dora
+    };
+    for (const Expected& e : expected) {
+        CUser user = users.GetUser(e.name);
+        EXPECT_EQ(user.GetGroupName(), e.group) << Utf16ToUtf8(e.name);
+        EXPECT_EQ(user.GetPassword(), e.password) << Utf16ToUtf8(e.name);
+        EXPECT_EQ(user.GetCannotChangePassword(), e.cannotChange) << Utf16ToUtf8(e.name);
+        EXPECT_EQ(user.GetWebClientAutoLoggoff(), e.webClient) << Utf16ToUtf8(e.name);
+    }
+}
+
+TEST(UsersDocument, DocumentsWithoutListOrRoot) {
+    struct Case {
+        std::string file;
+        bool valid;
+    };
+    for (const Case& c : {Case{"no-list.rtusers", true}, Case{"no-root.rtusers", false}}) {
+        CXmlArchive archive(CXmlArchive::kReadFile);
+        ASSERT_TRUE(archive.OpenArchive(Fixture(c.file), false));
+        CUserList users;
+        CUserGroupList groups;
+        EXPECT_EQ(Read(users, archive), c.valid) << c.file;
+        EXPECT_EQ(Read(groups, archive), c.valid) << c.file;
+        EXPECT_EQ(users.GetCount() + groups.GetCount(), 0u);
+    }
+}
+
+CUser FullUser(const std::u16string& name, const std::u16string& group) {
+    CUser user;
+    for (const auto& info : CUser::Fields())
+        user.Set(info.field, std::u16string(info.name) + u" of " + name + u" <&>\"' ü 日");
+    user.SetName(name);
+    user.SetGroupName(group);
+    return user;
+}
+
+TEST(UsersDocument, WriterGroupsUsersIgnoringCaseAndRoundTripsEveryField) {
+    CUserGroupList groups;
+    for (const char16_t* name : {u"Op", u"Maint"}) {
+        CUserGroup group;
+        for (const auto& info : CUserGroup::Fields()) group.Set(info.field, std::u16string(info.name) + u" & more");
+        group.SetName(name);
+        groups.SetGroup(group);
+    }
+    CUserList users;
+    users.SetUser(FullUser(u"anna", u"op"));
+    users.SetUser(FullUser(u"bob", u"MAINT"));
+    users.SetUser(FullUser(u"orphan", u"Nobody"));
+
+    CXmlArchive out(CXmlArchive::kWritePlain);
+    ASSERT_TRUE(WriteUsersDocument(out, groups, users));
+    const std::u16string written(out.GetDocument());
+    EXPECT_EQ(written.find(u"orphan"), std::u16string::npos) << "a user of no group is not written";
+    EXPECT_EQ(written.rfind(u"<UserAndGroupSettings>\r\n<UserGroupsList>\r\n<UserGroup>\r\n<Name Description=", 0), 0u);
+
+    CXmlArchive in(CXmlArchive::kParsedText);
+    ASSERT_TRUE(in.ParseText(written));
+    CUserList readUsers;
+    CUserGroupList readGroups;
+    ASSERT_TRUE(Read(readUsers, in));
+    ASSERT_TRUE(Read(readGroups, in));
+    EXPECT_EQ(readUsers.GetCount(), 2u);
+    for (const char16_t* name : {u"anna", u"bob"}) {
+        CUser expected = users.GetUser(name);
+        expected.SetGroupName(std::u16string(name) == u"anna" ? u"Op" : u"Maint");  // the group as written
+        CUser actual = readUsers.GetUser(name);
+        for (const auto& info : CUser::Fields())
+            EXPECT_EQ(actual.Get(info.field), expected.Get(info.field)) << Utf16ToUtf8(info.name);
+    }
+    for (const char16_t* name : {u"Op", u"Maint"}) {
+        CUserGroup expected = groups.GetGroup(name), actual = readGroups.GetGroup(name);
+        for (const auto& info : CUserGroup::Fields())
+            EXPECT_EQ(actual.Get(info.field), expected.Get(info.field)) << Utf16ToUtf8(info.name);
+    }
+}
+
+TEST(UsersDocument, AUserMatchingTwoGroupsIsWrittenUnderBoth) {
+    CUserGroupList groups;
+    for (const char16_t* name : {u"op", u"OP"}) {
+        CUserGroup group;
+        group.SetName(name);
+        groups.SetGroup(group);
+    }
+    CUserList users;
+    users.SetUser(FullUser(u"anna", u"Op"));
+    CXmlArchive out(CXmlArchive::kWritePlain);
+    ASSERT_TRUE(WriteUsersDocument(out, groups, users));
+    std::u16string written(out.GetDocument());
+    size_t first = written.find(u">anna</Name>");
+    ASSERT_NE(first, std::u16string::npos);
+    EXPECT_NE(written.find(u">anna</Name>", first + 1), std::u16string::npos);
+
+    CXmlArchive empty(CXmlArchive::kWritePlain);
+    ASSERT_TRUE(WriteUsersDocument(empty, CUserGroupList(), CUserList()));
+    EXPECT_EQ(std::u16string(empty.GetDocument()),
+              u"<UserAndGroupSettings>\r\n<UserGroupsList/>\r\n</UserAndGroupSettings>\r\n");
+}
+
+}  // namespace
+}  // namespace editusr
