@@ -1,6 +1,9 @@
 #include "app/AppSettings.h"
 
 #include "platform/System.h"
+#include "resources/ResourceIds.h"
+#include "resources/StringTable.h"
+#include "xml/XmlArchive.h"
 
 namespace editusr {
 
@@ -9,6 +12,27 @@ void CAppSettings::ReadRegionalSettings() {
     std::u16string separator = system.GetLocaleDecimal(false);
     if (separator.empty()) separator = system.GetLocaleDecimal(true);
     m_decimalSeparator = separator.empty() ? u'.' : separator[0];
+}
+
+bool CAppSettings::ReadTerminalSettings(const std::u16string& path) {
+    CXmlArchive archive(CXmlArchive::kReadSettings);
+    if (!archive.OpenArchive(path, false)) return false;
+    if (!archive.FindElement(u"General")) return archive.CloseArchive();
+    archive.EnterElement();
+    // Each lookup goes on after the element the previous successful one found.
+    archive.ReadString(u"AlphaNumericPadFont", m_keypadFontName);
+    int32_t showSip = m_showSoftInputPanel ? 1 : 0;
+    if (archive.ReadInt(u"ShowSIP", showSip)) m_showSoftInputPanel = showSip > 0;
+    if (archive.FindElement(u"AlphanumericPad")) {
+        archive.EnterElement();
+        int32_t wide = m_wideKeypad ? 1 : 0;
+        if (archive.ReadInt(u"Wide", wide)) m_wideKeypad = wide > 0;
+    }
+    return archive.CloseArchive();
+}
+
+std::u16string TerminalSettingsPath() {
+    return GetModuleDirectory() + std::u16string(BuiltInString(IDS_TERMINAL_SETTINGS_FILE));
 }
 
 ScreenClass CAppSettings::GetScreenClass() const {

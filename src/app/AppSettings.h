@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "usersfile/RuntimeUsersProject.h"
+
 namespace editusr {
 
 enum class ScreenClass { Normal, Small };
@@ -18,11 +20,20 @@ struct CAppSettings {
     char16_t m_decimalSeparator = u'.';
     int32_t m_screenWidth = 0;
     int32_t m_screenHeight = 0;
+    CRuntimeUsersProject m_project;
 
     // The locale's decimal separator, then the locale's own default, then '.'.
     void ReadRegionalSettings();
     ScreenClass GetScreenClass() const;
+    // Reads the keypad font, the soft input panel and the wide keypad from the terminal settings file.
+    // True when the file was read and closed without error; a missing setting keeps its default.
+    bool ReadTerminalSettings(const std::u16string& path);
+    // Opens the project's users file again with the stored checking values.
+    void ReloadProject() { m_project.Reopen(); }
 };
+
+// The terminal settings file: "VarnoluxCE.ini" in the program's folder.
+std::u16string TerminalSettingsPath();
 
 // Small: narrower than 500 and lower than 300 pixels, both.
 ScreenClass ScreenClassOf(int32_t width, int32_t height);
