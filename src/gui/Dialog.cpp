@@ -529,11 +529,17 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
     bool plain = event->modifiers() == Qt::NoModifier ||
                  (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // The focused push button, else the template's default button, else IDOK.
         int command = IDOK;
-        for (const ControlEntry& entry : m_controls) {
-            if ((entry.style & ControlStyle::DefaultButton) != 0 && !entry.widget->isHidden()) {
-                command = entry.widget->isEnabled() ? entry.id : 0;
-                break;
+        auto* focusedButton = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (focusedButton != nullptr && ControlIdOf(focusedButton) != 0) {
+            command = ControlIdOf(focusedButton);
+        } else {
+            for (const ControlEntry& entry : m_controls) {
+                if ((entry.style & ControlStyle::DefaultButton) != 0 && !entry.widget->isHidden()) {
+                    command = entry.widget->isEnabled() ? entry.id : 0;
+                    break;
+                }
             }
         }
         event->accept();

@@ -4,9 +4,9 @@
 // exchanged with the controls through a table; handlers are wired per control and event.
 //
 // Every control is a direct child of the dialog, created in template order, so a later control lies above
-// an earlier one (the tab control comes first and the fields lie over it). Enter sends the default
-// button's command, or IDOK; Escape and the close box send IDCANCEL. Without a handler for those, OnOK()
-// and OnCancel() run, and only they end the dialog.
+// an earlier one (the tab control comes first and the fields lie over it). Enter sends the command of the
+// focused push button, else of the template's default button, else IDOK; Escape and the close box send
+// IDCANCEL. Without a handler for those, OnOK() and OnCancel() run, and only they end the dialog.
 
 #include <QDialog>
 #include <QRect>

@@ -202,10 +202,10 @@ constexpr auto MakeMainTemplateControls(bool small, int clientWidth, int clientH
         const MainControl& c = kMainControls[i];
         DialogRect rect = small ? c.small : c.normal;
         if ((c.style & S::PlacedByLayout) != 0) {
-            const CanvasPlacement* placement = detail::FindInCanvas(c.id);
-            if (placement == nullptr) throw "a control placed by the layout has no canvas place";
-            rect =
-                ScaleFromCanvas(*placement, clientWidth, clientHeight, small ? kCanvasWidthSmall : kCanvasWidthNormal);
+            int index = detail::IndexInCanvas(c.id);
+            if (index < 0) throw "a control placed by the layout has no canvas place";
+            rect = ScaleFromCanvas(detail::kFieldCanvas[static_cast<size_t>(index)], clientWidth, clientHeight,
+                                   small ? kCanvasWidthSmall : kCanvasWidthNormal);
         }
         result[i] = ControlTemplate{c.id, c.kind, c.textId, c.text, c.style, rect};
     }

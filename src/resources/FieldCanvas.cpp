@@ -9,7 +9,8 @@ std::span<const CanvasPlacement> FieldCanvas() {
 }
 
 const CanvasPlacement* FindCanvasPlacement(int id) {
-    return detail::FindInCanvas(id);
+    int index = detail::IndexInCanvas(id);
+    return index < 0 ? nullptr : &detail::kFieldCanvas[static_cast<size_t>(index)];
 }
 
 }  // namespace editusr

@@ -109,11 +109,12 @@ constexpr auto MakeFieldCanvas() {
 
 inline constexpr auto kFieldCanvas = MakeFieldCanvas();
 
-constexpr const CanvasPlacement* FindInCanvas(int id) {
-    for (const CanvasPlacement& placement : kFieldCanvas) {
-        if (placement.id == id) return &placement;
+// The index of a control in the canvas table, -1 when the layout does not place it.
+constexpr int IndexInCanvas(int id) {
+    for (size_t i = 0; i < kFieldCanvas.size(); ++i) {
+        if (kFieldCanvas[i].id == id) return static_cast<int>(i);
     }
-    return nullptr;
+    return -1;
 }
 
 }  // namespace editusr::detail

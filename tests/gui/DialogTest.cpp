@@ -390,9 +390,14 @@ TEST(DialogHandlers, EnterEscapeAndCloseBox) {
     EXPECT_EQ(dialog.okCount, 2);
     EXPECT_TRUE(dialog.isVisible()) << "Enter never closes the main window";
 
+    // Enter on a focused push button is that button's command.
+    dialog.FocusControl(IDCANCEL);
+    QTest::keyClick(dialog.Control(IDCANCEL), Qt::Key_Return);
+    EXPECT_EQ(dialog.okCount, 2);
+    dialog.FocusControl(IDC_NAME);
     QTest::keyClick(dialog.Control(IDC_NAME), Qt::Key_Escape);
     dialog.close();  // the close box
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"clicked 2", "clicked 2"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"clicked 2", "clicked 2", "clicked 2"}));
     EXPECT_TRUE(dialog.isVisible()) << "only the Cancel handler decides";
 
     dialog.On(IDCANCEL, ControlEvent::Clicked, [&](const ControlEventArgs&) { dialog.EndDialog(IDCANCEL); });
