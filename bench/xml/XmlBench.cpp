@@ -262,6 +262,53 @@ void BM_Parse_RapidXml(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse_RapidXml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// RapidXML with its pool served from an arena that is touched once beforehand: its parse without
+// the cost of fresh memory, the most favourable setting for it.
+struct WarmArena {
+    std::vector<char> memory;
+    size_t used = 0;
+};
+WarmArena g_arena;
+
+void* ArenaAllocate(std::size_t size) {
+    size = (size + 63) & ~size_t(63);
+    if (g_arena.used + size > g_arena.memory.size()) return std::malloc(size);  // never freed; not reached
+    void* block = g_arena.memory.data() + g_arena.used;
+    g_arena.used += size;
+    return block;
+}
+
+void ArenaFree(void*) {}
+
+size_t CountNodes(rapidxml::xml_node<char16_t>* node) {
+    size_t count = 1;
+    for (auto* child = node->first_node(); child != nullptr; child = child->next_sibling()) count += CountNodes(child);
+    return count;
+}
+
+void BM_Parse_RapidXml_WarmArena(benchmark::State& state) {
+    std::u16string text = BigText();
+    {
+        // Size the arena from one parse: every node and attribute, twice over, plus room for strings.
+        rapidxml::xml_document<char16_t> probe;
+        probe.parse<rapidxml::parse_non_destructive>(text.data());
+        const size_t total = CountNodes(&probe) *
+                             (sizeof(rapidxml::xml_node<char16_t>) + sizeof(rapidxml::xml_attribute<char16_t>) * 30);
+        g_arena.memory.assign(total + (size_t(64) << 20), 1);  // written once: warm
+    }
+    for (auto _ : state) {
+        g_arena.used = 0;
+        auto doc = std::make_unique<rapidxml::xml_document<char16_t>>();
+        doc->set_allocator(ArenaAllocate, ArenaFree);
+        doc->parse<rapidxml::parse_non_destructive>(text.data());
+        benchmark::DoNotOptimize(doc->first_node());
+    }
+    SetBytes(state, text.size());
+    g_arena.memory.clear();
+    g_arena.memory.shrink_to_fit();
+}
+BENCHMARK(BM_Parse_RapidXml_WarmArena)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_Parse_Pugixml(benchmark::State& state) {
     const std::u16string& text = BigText();
     for (auto _ : state) {
@@ -320,7 +367,9 @@ void BM_Build_Pugixml(benchmark::State& state) {
         for (int u = 0; u < kUsersPerGroup; ++u) userRecords.push_back(MakeUser(g, u));
     }
     size_t bytes = 0;
+    StringWriter out;  // kept, so the output buffer is warm after the first round
     for (auto _ : state) {
+        out.data.clear();
         pugi::xml_document doc;
         pugi::xml_node lists = doc.append_child("UserAndGroupSettings").append_child("UserGroupsList");
         size_t user = 0;
@@ -341,7 +390,6 @@ void BM_Build_Pugixml(benchmark::State& state) {
                 }
             }
         }
-        StringWriter out;
         doc.save(out, "", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf16_le);
         bytes = out.data.size();
         benchmark::DoNotOptimize(out.data.data());

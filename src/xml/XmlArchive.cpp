@@ -97,15 +97,27 @@ bool CXmlArchive::OpenForLoad(bool reportErrors) {
         if (reportErrors) ReportFileError(error, /*saving=*/false);
         return false;
     }
-    if (!LoadText(file)) {
-        // Not plain XML of the expected form: perhaps it is encrypted.
-        file.Close();
-        COXCryptFile crypt;
-        if (crypt.Open(m_path, CFile::modeRead | CFile::shareDenyWrite)) {
-            crypt.SetKey(CFileKey::Current());
-            if (!LoadText(crypt)) crypt.Close();
-        }
-    }
+    return LoadPlainOrEncrypted(file);
+}
+
+bool CXmlArchive::OpenArchive(CFile& file) {
+    m_opened = false;
+    if (IsStoring()) return false;
+    m_path = file.GetFilePath();
+    if (file.Seek(0, CFile::begin) != 0) return false;
+    return LoadPlainOrEncrypted(file);
+}
+
+bool CXmlArchive::LoadPlainOrEncrypted(CFile& file) {
+    if (LoadText(file)) return m_opened;
+    // Not plain XML of the expected form: perhaps it is encrypted. The container reads the same
+    // open file, which stays locked against writers meanwhile.
+    if (file.Seek(0, CFile::begin) != 0) return false;
+    COXCryptFile crypt;
+    crypt.SetKey(CFileKey::Current());
+    crypt.Attach(file, CFile::modeRead);
+    LoadText(crypt);
+    crypt.Abort();  // lets go of the file
     return m_opened;
 }
 
@@ -119,18 +131,21 @@ bool CXmlArchive::LoadText(CFile& file) {
     if (AsciiLower(ReadFirstLine(file, utf16)).rfind(kDeclarationPrefix, 0) != 0) return false;
     file.Seek(0, CFile::begin);
 
-    std::u16string text;
     if (utf16) {
+        // The text is read straight into the document; a short read just ends it earlier.
         file.Read(mark, 2);
-        text.assign((length - 2) / 2, u'\0');
-        file.Read(text.data(), (length - 2) / 2 * 2);
-        text.resize(std::u16string_view(text.c_str()).size());  // the text ends at the first zero unit
-    } else {
-        std::string bytes(length, '\0');
-        bytes.resize(file.Read(bytes.data(), length));
-        text = AnsiToUtf16(std::string_view(bytes.c_str()));  // up to the first zero byte
+        const size_t bytes = length - 2;
+        m_opened = FillDocument((bytes + 1) / 2, [&](char16_t* buffer) {
+            const size_t got = file.Read(buffer, bytes);
+            // An odd last byte is the low half of a unit whose high half is zero.
+            if (got % 2 != 0) reinterpret_cast<uint8_t*>(buffer)[got] = 0;
+            return (got + 1) / 2;
+        });
+        return m_opened;
     }
-    m_opened = SetDocument(text);
+    std::string bytes(length, '\0');
+    bytes.resize(file.Read(bytes.data(), length));
+    m_opened = SetDocument(AnsiToUtf16(std::string_view(bytes.c_str())));  // up to the first zero byte
     return m_opened;
 }
 
@@ -221,10 +236,12 @@ bool CXmlArchive::ReadInt(std::u16string_view name, int32_t& value, bool fromTop
     std::u16string text;
     if (!ReadString(name, text, fromTop)) return false;
     // "%d": white space, an optional sign, then at least one digit.
-    size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+    size_t start = 0;
+    while (start < text.size() && (text[start] == u' ' || (text[start] >= u'\t' && text[start] <= u'\r'))) ++start;
+    size_t i = start;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
-    if (i < text.size() && text[i] >= u'0' && text[i] <= u'9') value = ParseDecimalInt(text);
+    if (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        value = ParseDecimalInt(std::u16string_view(text).substr(start));
     return true;
 }
 

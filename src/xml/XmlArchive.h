@@ -38,6 +38,10 @@ public:
     // in any form. Store mode: checks that the file can be written. With reportErrors a file that
     // cannot be opened is reported through the message service.
     bool OpenArchive(const std::u16string& path, bool reportErrors);
+    // Load mode on a file that is already open for reading, from its start: the plain text, else the
+    // text decrypted through the encrypted container on the same file. Reports nothing; false in
+    // store mode.
+    bool OpenArchive(CFile& file);
     // Parses text as the document of a load-mode archive without a file. Null text gives false.
     bool ParseText(const char16_t* text);
     bool ParseText(std::u16string_view text);
@@ -73,6 +77,7 @@ public:
 
 private:
     bool OpenForLoad(bool reportErrors);
+    bool LoadPlainOrEncrypted(CFile& file);
     bool WriteOutput();
     std::u16string Prefixed(std::u16string_view name) const;
     void ReportFileError(const CFileException& error, bool saving) const;

@@ -14,6 +14,22 @@ namespace {
 
 using Record = XmlElementRecord;
 
+// Units before the first zero unit of text[0, length), eight units a step.
+size_t FirstZero(const char16_t* text, size_t length) {
+    constexpr uint64_t kLow = 0x0001000100010001u;
+    constexpr uint64_t kHigh = 0x8000800080008000u;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, text + i, sizeof a);
+        std::memcpy(&b, text + i + 4, sizeof b);
+        if ((((a - kLow) & ~a) | ((b - kLow) & ~b)) & kHigh) break;
+    }
+    while (i < length && text[i] != 0) ++i;
+    return i;
+}
+
 constexpr bool IsWhite(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
@@ -99,14 +115,14 @@ uint32_t FindDelimiter(const char16_t* t, uint32_t i, char16_t before, bool twic
 // Index of the next '>' outside quotes from `i`; the text's end when there is none.
 uint32_t FindTagEnd(const char16_t* t, uint32_t i) {
     for (;;) {
-        const char16_t c = t[i];
+        char16_t c = t[i];
+        // Most characters of a start tag are letters, above every character that matters here.
+        while (c > u'>' || (c != u'>' && c != u'"' && c != u'\'' && c != 0)) c = t[++i];
         if (c == u'>' || c == 0) return i;
         ++i;
-        if (c == u'"' || c == u'\'') {
-            while (t[i] != c && t[i] != 0) ++i;
-            if (t[i] == 0) return i;
-            ++i;
-        }
+        while (t[i] != c && t[i] != 0) ++i;
+        if (t[i] == 0) return i;
+        ++i;
     }
 }
 
@@ -355,6 +371,7 @@ CXmlDoc::~CXmlDoc() {
     CLargeMemory::Free(m_text, size_t(m_capacity) * sizeof(char16_t));
 }
 
+// The buffer holds `capacity` units, the terminating zero included.
 void CXmlDoc::ResizeText(size_t capacity) {
     m_text = static_cast<char16_t*>(
         CLargeMemory::Reallocate(m_text, size_t(m_capacity) * sizeof(char16_t), capacity * sizeof(char16_t)));
@@ -374,6 +391,22 @@ bool CXmlDoc::SetDocument(std::u16string_view text) {
     if (length != 0) std::memmove(m_text, text.data(), length * sizeof(char16_t));
     m_text[length] = 0;
     m_length = static_cast<uint32_t>(length);
+    m_parseError.clear();
+    const bool wellFormed = ParseDocument();
+    if (tooLarge) m_parseError = u"Document too large";
+    return wellFormed;
+}
+
+bool CXmlDoc::FillDocument(size_t length, const std::function<size_t(char16_t* buffer)>& fill) {
+    const bool tooLarge = length > kMaxDocumentLength;
+    size_t filled = 0;
+    if (!tooLarge) {
+        if (length + 1 > m_capacity) ResizeText(length + 1);
+        m_length = 0;
+        filled = FirstZero(m_text, std::min(fill(m_text), length));
+    }
+    m_text[filled] = 0;
+    m_length = static_cast<uint32_t>(filled);
     m_parseError.clear();
     const bool wellFormed = ParseDocument();
     if (tooLarge) m_parseError = u"Document too large";

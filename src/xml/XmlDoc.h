@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     // and parses. Returns IsWellFormed().
     bool SetDocument(const char16_t* text);
     bool SetDocument(std::u16string_view text);
+    // As SetDocument for a text made in place instead of copied in: fill gets a buffer of length
+    // units, writes the text into it and returns how many units it wrote.
+    bool FillDocument(size_t length, const std::function<size_t(char16_t* buffer)>& fill);
     // Builds the element index from the document text. Returns IsWellFormed().
     bool ParseDocument();
     // No error met by the last parse, a root element and no second element at document level.
