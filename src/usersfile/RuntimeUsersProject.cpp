@@ -10,6 +10,7 @@
 #include "crypt/FileKey.h"
 #include "platform/MessageService.h"
 #include "platform/Text.h"
+#include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "usersfile/UsersDocument.h"
 #include "xml/XmlArchive.h"
@@ -18,7 +19,6 @@ namespace editusr {
 
 namespace {
 
-constexpr int kInvalidFileFormat = 116;
 constexpr size_t kEncryptedReadPiece = 1000;
 
 bool PathExists(const std::u16string& path, bool folder) {
@@ -70,7 +70,7 @@ int CRuntimeUsersProject::Open(const std::u16string& path, bool checkDescription
     m_users.SetFileName(m_usersFilePath);
     m_boundUsersFilePath = m_usersFilePath;
     if (!Load()) {
-        ShowMessage(std::u16string(BuiltInString(kInvalidFileFormat)));
+        ShowMessage(std::u16string(BuiltInString(IDS_INVALID_FILE_FORMAT)));
         m_fileBound = false;
         return 0;
     }
@@ -120,9 +120,9 @@ bool CRuntimeUsersProject::ReadEncryptedText(const std::u16string& path, std::u1
     return true;
 }
 
-bool CRuntimeUsersProject::ReadDescriptions() {
+bool CRuntimeUsersProject::ReadDescriptions(const std::u16string& path) {
     CXmlArchive archive(CXmlArchive::kReadFile);
-    if (!archive.OpenArchive(m_descriptionFilePath, false)) return false;
+    if (!archive.OpenArchive(path, false)) return false;
     m_descriptions.clear();
     if (archive.FindElement(u"UserDescriptions")) {
         archive.EnterElement();

@@ -36,7 +36,8 @@ public:
     // Writes the current collections to a new users file at path and binds the user collection to it.
     bool CreateUsersFile(const std::u16string& path);
     // Reads the description list file; false when it cannot be opened.
-    bool ReadDescriptions();
+    bool ReadDescriptions() { return ReadDescriptions(m_descriptionFilePath); }
+    bool ReadDescriptions(const std::u16string& path);
     // Reads a whole encrypted file as 8-bit text, up to its first zero byte.
     static bool ReadEncryptedText(const std::u16string& path, std::u16string& text);
     // Rebinds the names to a users file chosen in the editor; nothing else changes.

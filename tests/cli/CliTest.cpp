@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+
+namespace editusr {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CliOptions, CommandsFilesAndOptionsInAnyOrder) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool ok;
+        CliCommand command;
+    };
+    const Case cases[] = {
+        {{"show", "a.rtusers"}, true, CliCommand::Show},
+        {{"--json", "show", "a.rtusers", "--show-secrets"}, true, CliCommand::Show},
+        {{"check", "-e", "-u4", "a.rtusers", "-p6", "--descriptions", "a.rtDesc"}, true, CliCommand::Check},
+        {{"convert", "in", "out", "--encrypt", "--key-file", "k"}, true, CliCommand::Convert},
+        {{"show", "a", "--help"}, true, CliCommand::Help},
+        {{"--version"}, true, CliCommand::Version},
+        {{}, false, CliCommand::None},
+        {{"show"}, false, CliCommand::Show},
+        {{"convert", "in"}, false, CliCommand::Convert},
+        {{"show", "a", "b"}, false, CliCommand::Show},
+        {{"remove", "a"}, false, CliCommand::None},
+        {{"show", "a", "--frobnicate"}, false, CliCommand::Show},
+        {{"check", "a", "-uX"}, false, CliCommand::Check},
+        {{"check", "a", "--descriptions"}, false, CliCommand::Check},
+        {{"show", "--", "-odd-name.rtusers"}, true, CliCommand::Show},
+    };
+    for (const Case& c : cases) {
+        CCliOptions options;
+        std::string error;
+        std::string joined;
+        for (const auto& a : c.arguments) joined += a + " ";
+        EXPECT_EQ(ParseCliOptions(c.arguments, options, error), c.ok) << joined << error;
+        if (c.ok) {
+            EXPECT_EQ(options.m_command, c.command) << joined;
+        } else {
+            EXPECT_FALSE(error.empty()) << joined;
+        }
+    }
+    CCliOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCliOptions({"check", "-e", "-u4", "f", "-p6"}, options, error));
+    EXPECT_TRUE(options.m_checkDescriptions);
+    EXPECT_EQ(options.m_minNameLength, 4);
+    EXPECT_EQ(options.m_minPasswordLength, 6);
+    EXPECT_EQ(options.m_files, std::vector<std::string>{"f"});
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+RunResult RunTool(const std::vector<std::string>& arguments) {
+    fs::path outFile = fs::temp_directory_path() / ("rtusers-out-" + std::to_string(::getpid()));
+    fs::path errFile = fs::temp_directory_path() / ("rtusers-err-" + std::to_string(::getpid()));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!std::freopen(outFile.c_str(), "w", stdout) || !std::freopen(errFile.c_str(), "w", stderr)) ::_exit(126);
+        std::vector<char*> argv;
+        std::string program = EDITUSR_RTUSERS;
+        argv.push_back(program.data());
+        std::vector<std::string> copy = arguments;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    RunResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    result.out = slurp(outFile);
+    result.err = slurp(errFile);
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return result;
+}
+
+class RtUsersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "editusr-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        fs::copy_file(fs::path(EDITUSR_EXAMPLES) / "Plant" / "Plant.rtusers", m_dir / "Plant.rtusers");
+        fs::copy_file(fs::path(EDITUSR_EXAMPLES) / "Plant" / "Plant.rtDesc", m_dir / "Plant.rtDesc");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Bytes(const std::string& name) const {
+        std::ifstream in(m_dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path m_dir;
+};
+
+TEST_F(RtUsersTest, HelpVersionAndUsageErrors) {
+    RunResult help = RunTool({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: rtusers"), std::string::npos);
+    EXPECT_EQ(RunTool({"--version"}).exitCode, 0);
+    RunResult wrong = RunTool({"show"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_NE(wrong.err.find("expected one users file"), std::string::npos);
+    EXPECT_EQ(RunTool({"show", Path("Plant.rtusers"), "--bogus"}).exitCode, 2);
+}
+
+TEST_F(RtUsersTest, ShowJsonHidesSecretsUnlessAsked) {
+    RunResult shown = RunTool({"--json", "show", Path("Plant.rtusers")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    nlohmann::json document = nlohmann::json::parse(shown.out);
+    ASSERT_EQ(document["Groups"].size(), 3u);
+    EXPECT_EQ(document["Groups"][0]["Name"], "Administrators");
+    size_t users = 0;
+    for (const auto& group : document["Groups"]) {
+        for (const auto& user : group["Users"]) {
+            ++users;
+            EXPECT_EQ(user["GroupName"], group["Name"]);
+            if (!user["Password"].get<std::string>().empty()) {
+                EXPECT_EQ(user["Password"], "***");
+            }
+        }
+    }
+    EXPECT_EQ(users, 5u);
+    EXPECT_EQ(shown.out.find("Adm1n"), std::string::npos);
+
+    RunResult secrets = RunTool({"show", Path("Plant.rtusers"), "--json", "--show-secrets"});
+    ASSERT_EQ(secrets.exitCode, 0);
+    nlohmann::json open = nlohmann::json::parse(secrets.out);
+    EXPECT_EQ(open["Groups"][0]["Users"][1]["Password"], "Adm1n!2026");
+    EXPECT_EQ(open["Groups"][2]["Users"][1]["Name"], "Jürgen");
+
+    RunResult text = RunTool({"show", Path("Plant.rtusers")});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_NE(text.out.find("Group Maintenance"), std::string::npos);
+    EXPECT_EQ(text.out.find("wrench"), std::string::npos);
+}
+
+TEST_F(RtUsersTest, ShowNamesTheFileAndTheCause) {
+    RunResult missing = RunTool({"show", Path("Nothing.rtusers")});
+    EXPECT_EQ(missing.exitCode, 3);
+    EXPECT_NE(missing.err.find("Nothing.rtusers"), std::string::npos);
+    EXPECT_NE(missing.err.find("not found"), std::string::npos);
+
+    std::ofstream(m_dir / "Bad.rtusers") << "garbage";
+    RunResult bad = RunTool({"show", Path("Bad.rtusers")});
+    EXPECT_EQ(bad.exitCode, 3);
+    EXPECT_NE(bad.err.find("Invalid file format!"), std::string::npos);
+}
+
+TEST_F(RtUsersTest, CheckListsEveryViolation) {
+    RunResult clean = RunTool({"check", Path("Plant.rtusers")});
+    EXPECT_EQ(clean.exitCode, 0);
+    RunResult found =
+        RunTool({"check", "-e", "-u4", "-p4", Path("Plant.rtusers"), "--descriptions", Path("Plant.rtDesc")});
+    EXPECT_EQ(found.exitCode, 1);
+    EXPECT_NE(found.out.find("Administrators\\Developer: Password length must be at least of 4"), std::string::npos);
+    EXPECT_NE(found.out.find("Operators\\Giulia: Description already present in Quellant Project"), std::string::npos);
+    EXPECT_TRUE(fs::exists(m_dir / "Plant.rtDesc")) << "the description list is only read";
+}
+
+TEST_F(RtUsersTest, ConvertRoundTripKeepsEveryRecord) {
+    const std::string original = RunTool({"show", "--json", "--show-secrets", Path("Plant.rtusers")}).out;
+    ASSERT_EQ(RunTool({"convert", Path("Plant.rtusers"), Path("Crypt.rtusers"), "--encrypt"}).exitCode, 0);
+    EXPECT_EQ(Bytes("Crypt.rtusers").size() % 32, 0u);
+    EXPECT_EQ(Bytes("Crypt.rtusers").find("U\0s\0e\0r", 0, 7), std::string::npos);
+    ASSERT_EQ(RunTool({"convert", Path("Crypt.rtusers"), Path("Back.rtusers"), "--plain"}).exitCode, 0);
+    EXPECT_EQ(Bytes("Back.rtusers"), Bytes("Plant.rtusers"));
+    nlohmann::json back =
+        nlohmann::json::parse(RunTool({"show", "--json", "--show-secrets", Path("Back.rtusers")}).out);
+    nlohmann::json before = nlohmann::json::parse(original);
+    EXPECT_EQ(back["Groups"], before["Groups"]);
+
+    RunResult failed = RunTool({"convert", Path("Plant.rtusers"), Path("no-folder/Out.rtusers")});
+    EXPECT_EQ(failed.exitCode, 3);
+    EXPECT_NE(failed.err.find("Out.rtusers"), std::string::npos);
+}
+
+TEST_F(RtUsersTest, SiteKeyFiles) {
+    std::string key(96, '\0');
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<char>(251 * i + 17);
+    std::ofstream(m_dir / "site.key", std::ios::binary) << key;
+    std::ofstream(m_dir / "short.key", std::ios::binary) << key.substr(0, 95);
+
+    RunResult shortKey = RunTool({"show", Path("Plant.rtusers"), "--key-file", Path("short.key")});
+    EXPECT_EQ(shortKey.exitCode, 3);
+    EXPECT_NE(shortKey.err.find("short.key"), std::string::npos);
+
+    ASSERT_EQ(
+        RunTool({"convert", Path("Plant.rtusers"), Path("Site.rtusers"), "--encrypt", "--key-file", Path("site.key")})
+            .exitCode,
+        0);
+    EXPECT_EQ(RunTool({"show", Path("Site.rtusers"), "--key-file", Path("site.key")}).exitCode, 0);
+    EXPECT_EQ(RunTool({"show", Path("Site.rtusers")}).exitCode, 3) << "the default key cannot read it";
+}
+
+}  // namespace
+}  // namespace editusr
