@@ -145,6 +145,14 @@ TEST_F(ArchiveTest, OnlyTheByteOrderMarkDecidesAndTheDeclarationMustOpenTheFile)
         {"leading-blank", Utf16Bytes(u" <?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n" + body), false},
         {"leading-comment", "<!-- c --><?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n" + Utf16ToAnsi(body), false},
         {"utf16-without-mark", Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n" + body, false), false},
+        // An odd last byte is the low half of one more unit.
+        {"utf16-odd-last-byte",
+         Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n" + body.substr(0, body.size() - 1)) + ">", true},
+        {"utf16-zero-ends-text",
+         Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n" + body + std::u16string(1, u'\0') + u"<More/>"),
+         true},
+        {"ansi-zero-ends-text",
+         "<?xml version=\"1.0\" encoding=\"x\" ?>" + Utf16ToAnsi(body) + std::string(1, '\0') + "<More/>", true},
         {"no-declaration", Utf16Bytes(body), false},
         {"ill-formed", Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n<Root><Item>"), false},
         {"empty", "", false},
@@ -206,6 +214,46 @@ TEST_F(ArchiveTest, ReadsLeaveTheCallersValueWhenThereIsNothingToRead) {
     EXPECT_TRUE(archive.ReadString(u"General", font, /*fromTop=*/true));
     EXPECT_TRUE(archive.CloseArchive());
     EXPECT_FALSE(archive.CloseArchive()) << "a second close writes nothing";
+}
+
+TEST_F(ArchiveTest, ReadIntTakesAnyWhiteSpaceBeforeTheNumber) {
+    struct Case {
+        const char16_t* text;
+        int32_t expected;  // 99: unchanged
+    };
+    const Case cases[] = {
+        {u"\v5", 5}, {u"\f 6", 6}, {u"\r\n\t-7\r\n", -7}, {u"+8", 8}, {u"- 9", 99}, {u"+", 99}, {u"", 99},
+    };
+    for (const Case& c : cases) {
+        CXmlArchive archive(CXmlArchive::kParsedText);
+        ASSERT_TRUE(archive.ParseText(u"<Settings><Width>" + CXmlDoc::EscapeText(c.text) + u"</Width></Settings>"));
+        ASSERT_TRUE(archive.FindElement(u"Settings"));
+        archive.EnterElement();
+        int32_t value = 99;
+        EXPECT_TRUE(archive.ReadInt(u"Width", value));
+        EXPECT_EQ(value, c.expected) << Utf16ToUtf8(c.text);
+    }
+}
+
+TEST_F(ArchiveTest, AnOpenFileLoadsPlainOrEncrypted) {
+    ASSERT_TRUE(Store("plain.xml", CXmlArchive::kWritePlain, {u"p"}));
+    ASSERT_TRUE(Store("crypt.xml", CXmlArchive::kWriteEncrypted, {u"c"}));
+    for (const auto& [name, value] : {std::pair{"plain.xml", u"p"}, std::pair{"crypt.xml", u"c"}}) {
+        CFile file;
+        ASSERT_TRUE(file.Open(Path(name), CFile::modeRead | CFile::shareDenyWrite));
+        file.Seek(7, CFile::begin);  // read from the start whatever the position
+        CXmlArchive archive(CXmlArchive::kReadFile);
+        ASSERT_TRUE(archive.OpenArchive(file)) << name;
+        EXPECT_EQ(archive.GetFilePath(), Path(name));
+        ASSERT_TRUE(archive.FindElement(u"Root"));
+        archive.EnterElement();
+        ASSERT_TRUE(archive.FindElement(u"Item"));
+        EXPECT_EQ(archive.GetElementText(), value);
+    }
+    CFile file;
+    ASSERT_TRUE(file.Open(Path("plain.xml"), CFile::modeRead));
+    CXmlArchive store(CXmlArchive::kWritePlain);
+    EXPECT_FALSE(store.OpenArchive(file));
 }
 
 TEST_F(ArchiveTest, StoreModeLeavesTheOldFileUntilTheNewOneIsComplete) {
