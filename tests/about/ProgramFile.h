@@ -15,43 +15,40 @@ template <class Header, class SectionHeader>
 std::vector<uint8_t> MakeElf(const std::vector<uint8_t>* versionBlock, unsigned char elfClass) {
     const std::string names = std::string("\0.text\0.editusr_version\0.shstrtab\0", 35);
     const uint32_t textName = 1, versionName = 7, namesName = 24;
-    std::vector<uint8_t> text = {0xC3, 0x90, 0x90, 0x90};
+    const uint8_t text[4] = {0xC3, 0x90, 0x90, 0x90};
+    const size_t versionSize = versionBlock != nullptr ? versionBlock->size() : 0;
+    const size_t sectionCount = versionBlock != nullptr ? 4 : 3;
 
-    std::vector<uint8_t> file(sizeof(Header), 0);
-    auto append = [&](const void* data, size_t size) {
-        while (file.size() % 8 != 0) file.push_back(0);
-        size_t at = file.size();
-        file.insert(file.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        return at;
-    };
-    size_t textAt = append(text.data(), text.size());
-    size_t versionAt = versionBlock != nullptr ? append(versionBlock->data(), versionBlock->size()) : 0;
-    size_t namesAt = append(names.data(), names.size());
+    // Header, .text, the version block, the section names and the section table, each 8-aligned.
+    auto next = [](size_t at) { return (at + 7) / 8 * 8; };
+    const size_t textAt = next(sizeof(Header));
+    const size_t versionAt = next(textAt + sizeof text);
+    const size_t namesAt = next(versionAt + versionSize);
+    const size_t sectionsAt = next(namesAt + names.size());
+    std::vector<uint8_t> file(sectionsAt + sectionCount * sizeof(SectionHeader), 0);
+    std::memcpy(file.data() + textAt, text, sizeof text);
+    if (versionSize != 0) std::memcpy(file.data() + versionAt, versionBlock->data(), versionSize);
+    std::memcpy(file.data() + namesAt, names.data(), names.size());
 
-    std::vector<SectionHeader> sections(1);  // the null section
-    SectionHeader section{};
-    section.sh_name = textName;
-    section.sh_type = SHT_PROGBITS;
-    section.sh_flags = SHF_ALLOC | SHF_EXECINSTR;
-    section.sh_offset = textAt;
-    section.sh_size = text.size();
-    sections.push_back(section);
+    SectionHeader sections[4] = {};  // [0] is the null section
+    size_t count = 1;
+    sections[count].sh_name = textName;
+    sections[count].sh_type = SHT_PROGBITS;
+    sections[count].sh_flags = SHF_ALLOC | SHF_EXECINSTR;
+    sections[count].sh_offset = textAt;
+    sections[count++].sh_size = sizeof text;
     if (versionBlock != nullptr) {
-        section = {};
-        section.sh_name = versionName;
-        section.sh_type = SHT_PROGBITS;
-        section.sh_flags = SHF_ALLOC;
-        section.sh_offset = versionAt;
-        section.sh_size = versionBlock->size();
-        sections.push_back(section);
+        sections[count].sh_name = versionName;
+        sections[count].sh_type = SHT_PROGBITS;
+        sections[count].sh_flags = SHF_ALLOC;
+        sections[count].sh_offset = versionAt;
+        sections[count++].sh_size = versionSize;
     }
-    section = {};
-    section.sh_name = namesName;
-    section.sh_type = SHT_STRTAB;
-    section.sh_offset = namesAt;
-    section.sh_size = names.size();
-    sections.push_back(section);
-    size_t sectionsAt = append(sections.data(), sections.size() * sizeof(SectionHeader));
+    sections[count].sh_name = namesName;
+    sections[count].sh_type = SHT_STRTAB;
+    sections[count].sh_offset = namesAt;
+    sections[count++].sh_size = names.size();
+    std::memcpy(file.data() + sectionsAt, sections, count * sizeof(SectionHeader));
 
     Header header{};
     std::memcpy(header.e_ident, ELFMAG, SELFMAG);
@@ -64,8 +61,8 @@ std::vector<uint8_t> MakeElf(const std::vector<uint8_t>* versionBlock, unsigned 
     header.e_shoff = sectionsAt;
     header.e_ehsize = sizeof(Header);
     header.e_shentsize = sizeof(SectionHeader);
-    header.e_shnum = static_cast<uint16_t>(sections.size());
-    header.e_shstrndx = static_cast<uint16_t>(sections.size() - 1);
+    header.e_shnum = static_cast<uint16_t>(count);
+    header.e_shstrndx = static_cast<uint16_t>(count - 1);
     std::memcpy(file.data(), &header, sizeof header);
     return file;
 }

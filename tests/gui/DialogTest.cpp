@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -276,12 +277,11 @@ public:
     void Watch(CDialog& dialog, int id, ControlEvent event) {
         dialog.On(id, event, [this, event](const ControlEventArgs& args) {
             static const char* names[] = {"clicked", "gained", "lost", "list", "tab"};
-            std::string line = std::string(names[static_cast<int>(event)]) + " " + std::to_string(args.controlId);
-            if (event == ControlEvent::FocusLost) line += ">" + std::to_string(args.otherId);
-            if (event == ControlEvent::ListClick || event == ControlEvent::TabChange) {
-                line += "@" + std::to_string(args.index);
-            }
-            m_lines.push_back(line);
+            std::ostringstream line;
+            line << names[static_cast<int>(event)] << ' ' << args.controlId;
+            if (event == ControlEvent::FocusLost) line << '>' << args.otherId;
+            if (event == ControlEvent::ListClick || event == ControlEvent::TabChange) line << '@' << args.index;
+            m_lines.push_back(line.str());
         });
     }
     std::vector<std::string> Take() { return std::exchange(m_lines, {}); }
