@@ -60,6 +60,20 @@ constexpr bool IsNameMatchEnd(char16_t c) {
     return c == 0 || c == u' ' || c == u'=' || c == u'/' || c == u'[' || c == u']';
 }
 
+// A name the writers may use: it reads back as the same name and leaves the markup around it intact.
+bool IsElementName(std::u16string_view name) {
+    if (name.empty() || !IsNameStart(name[0])) return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](char16_t c) { return IsTagNameEnd(c) || c == u'"' || c == u'\''; });
+}
+
+bool IsAttributeName(std::u16string_view name) {
+    if (name.empty()) return false;
+    return std::none_of(name.begin(), name.end(), [](char16_t c) {
+        return IsAttributeNameEnd(c) || c == u'"' || c == u'\'' || c == u'<' || c == 0;
+    });
+}
+
 struct Token {
     int kind = kXmlEndOfDocument;
     uint32_t start = 0;
@@ -843,7 +857,7 @@ void CXmlDoc::ShiftFollowing(uint32_t index, int32_t delta) {
 }
 
 bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16string_view value) {
-    if (!IsElement(index)) return false;
+    if (!IsElement(index) || !IsAttributeName(name)) return false;
     const AttributeSpot spot = FindAttribute(index, name);
     std::u16string& text = m_scratch;
     text.clear();
@@ -898,15 +912,11 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
             later.valueEnd += shift;
         }
         if (m_attributesInsertAt >= at + oldLength) m_attributesInsertAt += shift;
-    } else if (std::all_of(name.begin(), name.end(),
-                           [](char16_t c) { return !IsAttributeNameEnd(c) && c != u'"' && c != u'\'' && c != 0; }) &&
-               !name.empty()) {
+    } else {
         written.nameStart = at + 1;
         written.nameEnd = at + 1 + static_cast<uint32_t>(name.size());
         m_attributes.push_back(written);
         m_attributesInsertAt = written.tokenEnd;
-    } else {
-        m_attributesOf = 0;  // a name a scan would read differently: scan again next time
     }
     return true;
 }
@@ -930,7 +940,7 @@ bool CXmlDoc::AddChildElement(std::u16string_view name, std::u16string_view valu
 // Inserts a new element under `parent` after its child `after` (as last child when `after` is 0).
 bool CXmlDoc::AddElementUnder(uint32_t parent, uint32_t after, std::u16string_view name, std::u16string_view value,
                               uint32_t options, uint32_t& added) {
-    if (name.empty()) return false;
+    if (!IsElementName(name)) return false;
     if ((options & kElementNoEndTag) != 0 && !value.empty()) return false;
     if (m_index.Count() >= CXmlElementIndex::kMaxRecords) return false;
     if (after != 0) parent = m_index[after].Parent();

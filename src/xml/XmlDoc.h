@@ -89,7 +89,9 @@ public:
     std::u16string GetAttribute(uint32_t index, std::u16string_view name) const;
     std::u16string GetAttribute(std::u16string_view name) const { return GetAttribute(m_currentPos, name); }
 
-    // Editing. Failures leave the text and the positions unchanged.
+    // Editing. Failures leave the text and the positions unchanged. Names that would not read back
+    // as the same single name (empty, or holding white space, quotes or markup characters; element
+    // names must also start like a start tag's name) are refused.
     bool SetAttribute(uint32_t index, std::u16string_view name, std::u16string_view value);
     bool SetAttribute(std::u16string_view name, std::u16string_view value) {
         return SetAttribute(m_currentPos, name, value);

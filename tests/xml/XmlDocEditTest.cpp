@@ -116,9 +116,9 @@ TEST(XmlDocEdit, AttributesReadLikeAFreshParseAfterEverySet) {
         const char16_t* value;
     };
     const Step steps[] = {
-        {2, u"a", u"v1"},    {2, u"d", u"new"},   {2, u"b", u""},        {2, u"c", u"a longer value"},
-        {3, u"x", u"other"}, {2, u"d", u"again"}, {2, u"a b", u"weird"}, {2, u"e", u"after weird"},
-        {2, u"a", u"\"q\""}, {1, u"r", u"root"},  {2, u"f", u"<&>"},     {3, u"x", u""},
+        {2, u"a", u"v1"},    {2, u"d", u"new"},   {2, u"b", u""},      {2, u"c", u"a longer value"},
+        {3, u"x", u"other"}, {2, u"d", u"again"}, {2, u"e", u"after"}, {2, u"a", u"\"q\""},
+        {1, u"r", u"root"},  {2, u"f", u"<&>"},   {3, u"x", u""},
     };
     const char16_t* names[] = {u"a", u"b", u"c", u"d", u"e", u"f", u"x", u"r", u"a b"};
     CXmlDoc doc;
@@ -300,8 +300,13 @@ TEST(XmlDocEdit, FailuresChangeNothing) {
     EXPECT_FALSE(doc.SetAttribute(42, u"x", u"1"));
     ASSERT_TRUE(doc.FindElement());
     EXPECT_FALSE(doc.AddElement(u"n", u"value", CXmlDoc::kElementNoEndTag));
-    EXPECT_FALSE(doc.AddElement(u""));
-    EXPECT_FALSE(doc.AddChildElement(u""));
+    for (const char16_t* name : {u"", u"a b", u"1x", u"-x", u"a\"b", u"a'b", u"a/b", u"a>b", u"a=b", u"a?b"}) {
+        EXPECT_FALSE(doc.AddElement(name)) << Utf16ToUtf8(name);
+        EXPECT_FALSE(doc.AddChildElement(name)) << Utf16ToUtf8(name);
+    }
+    for (const char16_t* name : {u"", u"a b", u"x=", u"q\"", u"q'", u"a>", u"a/", u"a?", u"<a"}) {
+        EXPECT_FALSE(doc.SetAttribute(name, u"v")) << Utf16ToUtf8(name);
+    }
     EXPECT_EQ(doc.GetDocument(), text);
     EXPECT_EQ(doc.GetTagName(), u"r");
     EXPECT_EQ(doc.GetChildPosition(), 0u);
