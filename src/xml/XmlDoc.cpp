@@ -857,7 +857,7 @@ void CXmlDoc::ShiftFollowing(uint32_t index, int32_t delta) {
 }
 
 bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16string_view value) {
-    if (!IsElement(index) || !IsAttributeName(name)) return false;
+    if (!IsElement(index) || !IsAttributeName(name) || value.find(u'\0') != std::u16string_view::npos) return false;
     const AttributeSpot spot = FindAttribute(index, name);
     std::u16string& text = m_scratch;
     text.clear();
@@ -880,8 +880,17 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     text += u'"';
     AppendEscaped(text, value, kEscapeQuotes);
     text += u'"';
-    if (!ReplaceText(pos, oldLength, text)) return false;
-    const int32_t delta = static_cast<int32_t>(text.size()) - static_cast<int32_t>(oldLength);
+    // A '/' right before the '>' of a start tag that is not empty (as in <a b/>) belongs to no
+    // attribute; a quoted value written in front of it would turn the tag into an empty element, so it
+    // goes.
+    const Record& tag = m_index[index];
+    const uint32_t tagEnd = tag.start + tag.startTagLength;
+    const uint32_t slash = (pos + oldLength == tagEnd - 2 && m_text[tagEnd - 2] == u'/' &&
+                            (tag.endTagLength != 0 || tag.Has(Record::kNotEnded)))
+                               ? 1
+                               : 0;
+    if (!ReplaceText(pos, oldLength + slash, text)) return false;
+    const int32_t delta = static_cast<int32_t>(text.size()) - static_cast<int32_t>(oldLength + slash);
     Record& r = m_index[index];
     r.startTagLength += static_cast<uint32_t>(delta);
     GrowAncestors(index, delta);
@@ -940,7 +949,7 @@ bool CXmlDoc::AddChildElement(std::u16string_view name, std::u16string_view valu
 // Inserts a new element under `parent` after its child `after` (as last child when `after` is 0).
 bool CXmlDoc::AddElementUnder(uint32_t parent, uint32_t after, std::u16string_view name, std::u16string_view value,
                               uint32_t options, uint32_t& added) {
-    if (!IsElementName(name)) return false;
+    if (!IsElementName(name) || value.find(u'\0') != std::u16string_view::npos) return false;
     if ((options & kElementNoEndTag) != 0 && !value.empty()) return false;
     if (m_index.Count() >= CXmlElementIndex::kMaxRecords) return false;
     if (after != 0) parent = m_index[after].Parent();

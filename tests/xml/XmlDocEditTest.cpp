@@ -96,6 +96,11 @@ TEST(XmlDocEdit, SetAttribute) {
         {u"<X a=\"1\"/>", u"a", u"", u"<X a=\"\"/>"},
         {u"<X/>", u"q", u"say \"hi\" & 'bye' <x>", u"<X q=\"say &quot;hi&quot; &amp; &apos;bye&apos; &lt;x&gt;\"/>"},
         {u"<X 0=\"z\"/>", u"0", u"zero", u"<X 0=\"zero\"/>"},
+        // A stray '/' before '>' of a start tag with content must not turn it into an empty element.
+        {u"<X b/>t</X>", u"c", u"v", u"<X b c=\"v\">t</X>"},
+        {u"<X b/>t</X>", u"b", u"v", u"<X b=\"v\">t</X>"},
+        {u"<X b=c/>t</X>", u"b", u"v", u"<X b=\"v\">t</X>"},
+        {u"<X b=c/>t</X>", u"d", u"v", u"<X b=c/ d=\"v\">t</X>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(std::u16string(c.document) + u" " + c.name));
@@ -307,6 +312,9 @@ TEST(XmlDocEdit, FailuresChangeNothing) {
     for (const char16_t* name : {u"", u"a b", u"x=", u"q\"", u"q'", u"a>", u"a/", u"a?", u"<a"}) {
         EXPECT_FALSE(doc.SetAttribute(name, u"v")) << Utf16ToUtf8(name);
     }
+    const std::u16string withZero(u"a\0b", 3);
+    EXPECT_FALSE(doc.AddElement(u"n", withZero));
+    EXPECT_FALSE(doc.SetAttribute(u"x", withZero));
     EXPECT_EQ(doc.GetDocument(), text);
     EXPECT_EQ(doc.GetTagName(), u"r");
     EXPECT_EQ(doc.GetChildPosition(), 0u);
