@@ -91,7 +91,8 @@ public:
 
     // Editing. Failures leave the text and the positions unchanged. Names that would not read back
     // as the same single name (empty, or holding white space, quotes or markup characters; element
-    // names must also start like a start tag's name) are refused.
+    // names must also start like a start tag's name) are refused, and so are values holding a zero
+    // unit, which ends a document text.
     bool SetAttribute(uint32_t index, std::u16string_view name, std::u16string_view value);
     bool SetAttribute(std::u16string_view name, std::u16string_view value) {
         return SetAttribute(m_currentPos, name, value);
