@@ -714,8 +714,8 @@ void CXmlDoc::ScanAttributes(uint32_t index) const {
     m_attributes.clear();
     m_attributesOf = index;
     const Record& r = m_index[index];
-    const char16_t* t = m_text + r.start;  // offsets below are relative to the element
-    const uint32_t end = r.startTagLength;
+    const char16_t* t = m_text + r.start;       // offsets below are relative to the element
+    const uint32_t end = r.startTagLength - 1;  // the '>' that ends the tag is never part of a token
     uint32_t i = 1;
     bool tagName = true;
     bool pending = false;  // an attribute name waits for its '='
@@ -885,17 +885,37 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     // goes.
     const Record& tag = m_index[index];
     const uint32_t tagEnd = tag.start + tag.startTagLength;
-    const uint32_t slash = (pos + oldLength == tagEnd - 2 && m_text[tagEnd - 2] == u'/' &&
-                            (tag.endTagLength != 0 || tag.Has(Record::kNotEnded)))
-                               ? 1
-                               : 0;
+    const bool empty = tag.endTagLength == 0 && !tag.Has(Record::kNotEnded);
+    const uint32_t slash = pos + oldLength == tagEnd - 2 && m_text[tagEnd - 2] == u'/' && !empty ? 1 : 0;
+    // Written at the end of the tag, the new text lies outside any quotes and the tag keeps its extent
+    // and its form. Elsewhere, in a start tag whose quotes or names read oddly, that has to be checked.
+    const bool atEnd = oldLength == 0 && (pos + slash == tagEnd - 1 || (pos == tagEnd - 2 && m_text[pos] == u'/'));
+    uint32_t nameEnd = 0;
+    std::u16string original;
+    if (!atEnd) {
+        nameEnd = tag.start + 1;
+        while (!IsTokenNameEnd(m_text[nameEnd])) ++nameEnd;
+        if (pos < nameEnd) return false;
+        original.assign(m_text + pos, oldLength + slash);
+    }
     if (!ReplaceText(pos, oldLength + slash, text)) return false;
     const int32_t delta = static_cast<int32_t>(text.size()) - static_cast<int32_t>(oldLength + slash);
+    if (!atEnd) {
+        const uint32_t end = FindTagEnd(m_text, nameEnd);
+        const bool stillEmpty = m_text[end - 1] == u'/' && (end - 1 == nameEnd || IsWhite(m_text[end - 2]) ||
+                                                            m_text[end - 2] == u'"' || m_text[end - 2] == u'\'');
+        m_attributesOf = 0;
+        if (end + 1 != tagEnd + static_cast<uint32_t>(delta) || m_text[end] != u'>' || stillEmpty != empty) {
+            ReplaceText(pos, static_cast<uint32_t>(text.size()), original);
+            return false;
+        }
+    }
     Record& r = m_index[index];
     r.startTagLength += static_cast<uint32_t>(delta);
     GrowAncestors(index, delta);
     for (uint32_t c = r.firstChild; c != 0; c = m_index[c].nextSibling) ShiftSubtree(c, delta);
     ShiftFollowing(index, delta);
+    if (m_attributesOf != index) return true;
 
     // Keep the attributes of this start tag in step with the text.
     const uint32_t at = pos - r.start;

@@ -101,6 +101,8 @@ TEST(XmlDocEdit, SetAttribute) {
         {u"<X b/>t</X>", u"b", u"v", u"<X b=\"v\">t</X>"},
         {u"<X b=c/>t</X>", u"b", u"v", u"<X b=\"v\">t</X>"},
         {u"<X b=c/>t</X>", u"d", u"v", u"<X b=c/ d=\"v\">t</X>"},
+        // An unclosed quote in the tag name must not carry the new attribute past the '>'.
+        {u"<r='a>t</r='a>", u"0", u"", u"<r='a 0=\"\">t</r='a>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(std::u16string(c.document) + u" " + c.name));
