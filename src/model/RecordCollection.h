@@ -73,9 +73,10 @@ public:
     }
 
 protected:
-    void Store(const std::u16string& name, Record record) {
+    void Store(Record record) {
+        std::u16string name = record.Get(Record::Name);
         std::lock_guard<std::mutex> lock(m_lock);
-        m_records.Set(name, std::move(record));
+        m_records.Set(std::move(name), std::move(record));
     }
 
     const Record* Find(std::u16string_view name) const { return m_records.Find(name); }

@@ -13,7 +13,8 @@ public:
     // A copy of the group stored under exactly this name; a group with every field empty if none.
     CUserGroup GetGroup(std::u16string_view name) const;
     // Stores a copy under the group's Name, replacing a group stored under that name.
-    void SetGroup(const CUserGroup& group) { Store(group.Get(CUserGroup::Name), group); }
+    void SetGroup(const CUserGroup& group) { Store(group); }
+    void SetGroup(CUserGroup&& group) { Store(std::move(group)); }
 };
 
 }  // namespace editusr

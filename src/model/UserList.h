@@ -14,7 +14,8 @@ public:
     // A copy of the user stored under exactly this name; a user with every field empty if none.
     CUser GetUser(std::u16string_view name) const;
     // Stores a copy under the user's Name, replacing a user stored under that name.
-    void SetUser(const CUser& user) { Store(user.Get(CUser::Name), user); }
+    void SetUser(const CUser& user) { Store(user); }
+    void SetUser(CUser&& user) { Store(std::move(user)); }
 
     void SetFileName(std::u16string path) { m_fileName = std::move(path); }
     const std::u16string& GetFileName() const { return m_fileName; }

@@ -92,7 +92,9 @@ bool Read(CUserList& users, CXmlArchive& archive) {
                 Serialize(user, archive);
                 user.Set(CUser::GroupName, currentGroup);
                 const std::u16string& name = user.Get(CUser::Name);
-                if (!name.empty() && !users.Exists(name)) users.SetUser(user);
+                // The record is reused only when the next User has no Name, and such a user is skipped:
+                // so it can be handed over.
+                if (!name.empty() && !users.Exists(name)) users.SetUser(std::move(user));
                 archive.LeaveElement();
             }
             archive.LeaveElement();
