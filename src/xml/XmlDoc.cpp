@@ -889,7 +889,11 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     const uint32_t slash = pos + oldLength == tagEnd - 2 && m_text[tagEnd - 2] == u'/' && !empty ? 1 : 0;
     // Written at the end of the tag, the new text lies outside any quotes and the tag keeps its extent
     // and its form. Elsewhere, in a start tag whose quotes or names read oddly, that has to be checked.
-    const bool atEnd = oldLength == 0 && (pos + slash == tagEnd - 1 || (pos == tagEnd - 2 && m_text[pos] == u'/'));
+    // In an empty element whose '/' ends the value of a nameless '=' (as in <a<=b/>), a new attribute
+    // still goes before the '/'.
+    if (!spot.found && empty && pos == tagEnd - 1 && m_text[tagEnd - 2] == u'/') pos = tagEnd - 2;
+    const bool atEnd =
+        oldLength == 0 && (pos + slash == tagEnd - 1 ? !empty : pos == tagEnd - 2 && m_text[pos] == u'/');
     uint32_t nameEnd = 0;
     std::u16string original;
     if (!atEnd) {

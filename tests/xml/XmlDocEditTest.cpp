@@ -103,6 +103,7 @@ TEST(XmlDocEdit, SetAttribute) {
         {u"<X b=c/>t</X>", u"d", u"v", u"<X b=c/ d=\"v\">t</X>"},
         // An unclosed quote in the tag name must not carry the new attribute past the '>'.
         {u"<r='a>t</r='a>", u"0", u"", u"<r='a 0=\"\">t</r='a>"},
+        {u"<a<=c/>", u"x", u"v", u"<a<=c x=\"v\"/>"},  // still empty
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(std::u16string(c.document) + u" " + c.name));
