@@ -3,8 +3,9 @@
 // bytes with the container alone. The document is generated here as the editor writes it: 1,000
 // groups of 100 users each, every user's Name element with its 29 attributes.
 //
-// After the benchmarks the run prints the ratio encrypted OpenArchive / (parse + decrypt); the
-// target is at most 1.5.
+// After the benchmarks the run prints the ratio encrypted OpenArchive / (parse + decrypt), with the
+// parse into a new document (as each opening of a file makes one) and into a reused one; the target
+// is at most 1.5.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -233,6 +234,19 @@ void BM_ParseDocument(benchmark::State& state) {
     Report(state, static_cast<int64_t>(files.text.size() * 2));
 }
 
+// One document for all iterations: its memory is already in place, so this is the parse alone (with
+// the copy of the text into the document).
+void BM_ParseDocumentReused(benchmark::State& state) {
+    Files& files = TheFiles();
+    CXmlDoc doc;
+    doc.SetDocument(files.text);
+    for (auto _ : state) {
+        if (!doc.SetDocument(files.text)) state.SkipWithError("text did not parse");
+        benchmark::DoNotOptimize(doc.GetRecordCount());
+    }
+    Report(state, static_cast<int64_t>(files.text.size() * 2));
+}
+
 // The container reading the whole encrypted file into a buffer that is kept between iterations.
 void BM_DecryptFile(benchmark::State& state) {
     Files& files = TheFiles();
@@ -251,6 +265,7 @@ void BM_DecryptFile(benchmark::State& state) {
 BENCHMARK(BM_OpenArchiveEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_OpenArchivePlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ParseDocumentReused)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_DecryptFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 // Keeps the time per iteration of every run for the ratio printed at the end.
@@ -281,6 +296,11 @@ int main(int argc, char** argv) {
         std::printf("encrypted OpenArchive %.1f ms / (parse %.1f ms + decrypt %.1f ms) = %.2f (target <= 1.5)\n",
                     s["BM_OpenArchiveEncrypted"] * 1e3, s["BM_ParseDocument"] * 1e3, s["BM_DecryptFile"] * 1e3,
                     s["BM_OpenArchiveEncrypted"] / parts);
+    }
+    if (s.count("BM_OpenArchiveEncrypted") && s.count("BM_ParseDocumentReused") && s.count("BM_DecryptFile")) {
+        const double parts = s["BM_ParseDocumentReused"] + s["BM_DecryptFile"];
+        std::printf("encrypted OpenArchive / (parse into a reused document %.1f ms + decrypt) = %.2f\n",
+                    s["BM_ParseDocumentReused"] * 1e3, s["BM_OpenArchiveEncrypted"] / parts);
     }
     if (s.count("BM_OpenArchivePlain") && s.count("BM_ParseDocument")) {
         std::printf("plain OpenArchive %.1f ms / parse %.1f ms = %.2f\n", s["BM_OpenArchivePlain"] * 1e3,
