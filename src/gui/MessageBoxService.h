@@ -4,12 +4,10 @@
 
 #include <string_view>
 
+#include "platform/MessageService.h"  // MessageIcon and MessageButtons, shared with the core's messages
 #include "resources/ResourceIds.h"
 
 namespace editusr {
-
-enum class MessageIcon { None, Error, Warning, Exclamation };
-enum class MessageButtons { Ok, YesNo };
 
 class CMessageBoxService {
 public:

@@ -1,0 +1,258 @@
+// The main window's state: start-up, the item list, the tab pages and the command buttons by kind, the
+// modified state, the title, dragging the window by its background and the about box.
+
+#include "editor/EditUsrDlg.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <utility>
+
+#include "about/AboutDlg.h"
+#include "editor/ItemList.h"
+#include "editor/LanguageNames.h"
+#include "gui/Icons.h"
+#include "gui/QtText.h"
+#include "platform/Text.h"
+#include "resources/ResourceIds.h"
+
+namespace editusr {
+
+namespace {
+
+// The texts set at start-up: control id, string id.
+constexpr std::pair<int, int> kControlTexts[] = {
+    // General page.
+    {IDC_NAME_LABEL, IDS_NAME},
+    {IDC_DESCRIPTION_LABEL, IDS_DESCRIPTION},
+    {IDC_PASSWORD_LABEL, IDS_PASSWORD},
+    {IDC_NUMERIC_PASSWORD_LABEL, IDS_NUMERIC_PASSWORD},
+    {IDC_LEVEL_LABEL, IDS_USER_LEVEL},
+    // Advanced Options page.
+    {IDC_EXPIRY_LABEL, IDS_EXPIRING_PASSWORD},
+    {IDC_AUTO_LOGOFF_LABEL, IDS_AUTO_LOGOFF_TIMEOUT},
+    {IDC_WEB_LOGOFF_LABEL, IDS_WEB_CLIENT_AUTO_LOGOFF},
+    {IDC_LANGUAGE_LABEL, IDS_LANGUAGE},
+    {IDC_ENABLE_AUTO_LOGOFF, IDS_ENABLE_AUTO_LOGOFF},
+    {IDC_CANNOT_CHANGE_PASSWORD, IDS_CANNOT_CHANGE_PASSWORD},
+    {IDC_DISABLED, IDS_DISABLED},
+    {IDC_LOCKED, IDS_LOCKED},
+    {IDC_MUST_CHANGE_PASSWORD, IDS_MUST_CHANGE_PASSWORD},
+    {IDC_ACCESS_FRAME, IDS_USER_ACCESS_LEVEL},
+    // Messaging page.
+    {IDC_COUNTRY_CODE_TITLE, IDS_COUNTRY_CODE},
+    {IDC_AREA_CODE_TITLE, IDS_AREA_CODE},
+    {IDC_PHONE_NUMBER_TITLE, IDS_PHONE_NUMBER},
+    {IDC_MOBILE_LABEL, IDS_MOBILE},
+    {IDC_VOICE_LABEL, IDS_VOICE},
+    {IDC_FAX_LABEL, IDS_FAX},
+    {IDC_EMAIL_LABEL, IDS_EMAIL},
+    {IDC_MESSENGER_LABEL, IDS_MESSENGER_RECIPIENT},
+    // Commands.
+    {IDC_ADD_GROUP, IDS_ADD_GROUP},
+    {IDC_ADD_USER, IDS_ADD_USER},
+    {IDC_DELETE, IDS_DELETE},
+    {IDC_RESTORE, IDS_RESTORE},
+    {IDC_LOAD_FILE, IDS_LOAD_FILE},
+    {IDC_SAVE_AS, IDS_SAVE_AS},
+    {IDC_SAVE, IDS_SAVE},
+    {IDC_SAVE_AND_CLOSE, IDS_OK},
+    {IDCANCEL, IDS_CANCEL},
+    {IDC_HELP_BUTTON, IDS_HELP},
+    {IDC_SAVE_UNCRYPTED, IDS_SAVE_UNCRYPTED},
+};
+
+}  // namespace
+
+CEditUsrDlg::CEditUsrDlg(CAppSettings& app, int templateId)
+    : CDialog(templateId, nullptr), m_app(app), m_icon(LoadIconResource(IDR_MAINFRAME)) {
+    // The dialog object goes with its window.
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+
+    const std::pair<int, std::u16string*> exchange[] = {
+        {IDC_NAME, &m_name},
+        {IDC_PASSWORD, &m_password},
+        {IDC_NUMERIC_PASSWORD, &m_numericPassword},
+        {IDC_DESCRIPTION, &m_description},
+        {IDC_EXPIRY, &m_expiry},
+        {IDC_LEVEL, &m_levelText},
+        {IDC_MOBILE_COUNTRY, &m_mobileCountry},
+        {IDC_MOBILE_AREA, &m_mobileArea},
+        {IDC_MOBILE_NUMBER, &m_mobileNumber},
+        {IDC_VOICE_COUNTRY, &m_voiceCountry},
+        {IDC_VOICE_AREA, &m_voiceArea},
+        {IDC_VOICE_NUMBER, &m_voiceNumber},
+        {IDC_FAX_COUNTRY, &m_faxCountry},
+        {IDC_FAX_AREA, &m_faxArea},
+        {IDC_FAX_NUMBER, &m_faxNumber},
+        {IDC_EMAIL, &m_email},
+        {IDC_MESSENGER, &m_messenger},
+        {IDC_AUTO_LOGOFF, &m_autoLogoff},
+        {IDC_WEB_LOGOFF, &m_webLogoff},
+        {IDC_LANGUAGE, &m_language},
+    };
+    for (const auto& [id, member] : exchange) AddExchange(id, member);
+}
+
+CEditUsrDlg::~CEditUsrDlg() = default;
+
+bool CEditUsrDlg::OnInitDialog() {
+    // 1. Base initialisation, the window icon, and a window that fits the screen.
+    CDialog::OnInitDialog();
+    setWindowIcon(m_icon);
+    FitToScreen();
+
+    // 2. The language file, before any text is set.
+    m_localization.LoadLanguageFile(CLocalization::DefaultPath());
+
+    // 3. The tab pages.
+    TabInsertPage(IDC_TAB, 0, LocalizedText(IDS_PAGE_GENERAL));
+    TabInsertPage(IDC_TAB, 1, LocalizedText(IDS_PAGE_ADVANCED_OPTIONS));
+    TabInsertPage(IDC_TAB, 2, LocalizedText(IDS_PAGE_MESSAGING));
+
+    // 4. The title.
+    SetTitle();
+
+    // 5. The project's languages.
+    m_languageNames = FindLanguageNames(m_app.m_project.m_users.GetFileName());
+
+    // 6. The texts of labels, check boxes and buttons.
+    SetControlTexts();
+
+    // 7. The check boxes; the level boxes from the access-level mask.
+    CheckControl(IDC_DISABLED, false);
+    CheckControl(IDC_LOCKED, false);
+    CheckControl(IDC_MUST_CHANGE_PASSWORD, false);
+    CheckControl(IDC_ENABLE_AUTO_LOGOFF, true);
+    CheckControl(IDC_CANNOT_CHANGE_PASSWORD, true);
+    MaskToLevelBoxes();
+
+    // 8. The working copies.
+    RefillWorkingCopies();
+
+    // 9. The list, nothing shown yet, the commands of the start-up state, the level choices.
+    RefillItemList();
+    m_kind = KindStart;
+    HideFieldControls();
+    UpdateCommandsForKind(KindStart);
+    FillLevelCombo(LevelForm::Group, -1);
+
+    // 10. The languages (the combo box sorts them).
+    for (const std::u16string& language : m_languageNames) ComboAddString(IDC_LANGUAGE, language);
+
+    // 11. The hidden "Save uncrypted" box unchecked, the window centred, the focus on the first control.
+    CheckControl(IDC_SAVE_UNCRYPTED, false);
+    CenterWindow();
+    WireHandlers();
+    return true;
+}
+
+void CEditUsrDlg::WireHandlers() {
+    On(IDC_TAB, ControlEvent::TabChange, [this](const ControlEventArgs&) { LayOutPage(m_kind); });
+    On(IDC_ITEM_LIST, ControlEvent::ListClick, [this](const ControlEventArgs&) { OnItemClick(); });
+    On(IDC_HELP_BUTTON, ControlEvent::Clicked, [this](const ControlEventArgs&) { ShowAboutBox(); });
+}
+
+void CEditUsrDlg::SetControlTexts() {
+    for (const auto& [control, text] : kControlTexts) SetControlText(control, LocalizedText(text));
+    const std::u16string box = LocalizedText(IDS_LEVEL_BOX);
+    for (int n = 1; n <= 16; ++n) SetControlText(IDC_LEVEL_BOX_FIRST + n - 1, box + DecimalText(n));
+}
+
+void CEditUsrDlg::HideFieldControls() {
+    for (int id : AllFieldControls()) ShowControl(id, false);
+}
+
+void CEditUsrDlg::SetTitle() {
+    std::u16string title = LocalizedText(IDS_TITLE);
+    if (m_app.m_project.m_fileBound) title += u" - " + m_app.m_project.GetProjectName();
+    setWindowTitle(ToQString(title));
+}
+
+void CEditUsrDlg::SetModified(bool modified) {
+    EnableControl(IDC_SAVE, false);
+    ShowControl(IDC_SAVE, false);
+    EnableControl(IDC_SAVE_AS, true);
+    EnableControl(IDC_RESTORE, modified);
+    m_modified = modified;
+}
+
+void CEditUsrDlg::RefillWorkingCopies() {
+    m_app.m_project.m_users.CopyTo(m_users);
+    m_app.m_project.m_groups.CopyTo(m_groups);
+}
+
+void CEditUsrDlg::RefillItemList() {
+    ListSetRows(IDC_ITEM_LIST, ItemListRows(m_groups, m_users));
+}
+
+void CEditUsrDlg::UpdateCommandsForKind(int kind) {
+    EnableControl(IDC_ADD_GROUP, true);
+    EnableControl(IDC_ADD_USER, kind == KindGroup);
+    EnableControl(IDC_DELETE, kind == KindGroup || kind == KindUser);
+    if (kind == KindGroup && TabPageCount(IDC_TAB) == 3) {
+        // A group has no Messaging page.
+        bool wasCurrent = TabCurrentPage(IDC_TAB) == 2;
+        TabDeletePage(IDC_TAB, 2);
+        if (wasCurrent) TabSetCurrentPage(IDC_TAB, 0);
+    } else if (kind == KindUser && TabPageCount(IDC_TAB) == 2) {
+        TabInsertPage(IDC_TAB, 2, LocalizedText(IDS_PAGE_MESSAGING));
+    }
+}
+
+void CEditUsrDlg::SelectGroupRow() {
+    const std::u16string row = std::u16string(kGroupRowPrefix) + m_name;
+    int count = ListRowCount(IDC_ITEM_LIST);
+    for (int i = 0; i < count; ++i) {
+        if (ListRowText(IDC_ITEM_LIST, i).starts_with(row)) {
+            ListSelectRow(IDC_ITEM_LIST, i);
+            return;
+        }
+    }
+}
+
+void CEditUsrDlg::OnOK() {}
+
+void CEditUsrDlg::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CEditUsrDlg::ShowAboutBox() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CEditUsrDlg::keyPressEvent(QKeyEvent* event) {
+    // This platform has no system menu command for the about box; F1 stands in for it.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        ShowAboutBox();
+        return;
+    }
+    CDialog::keyPressEvent(event);
+}
+
+// ----- Dragging the window by its background.
+
+void CEditUsrDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        setCursor(Qt::PointingHandCursor);
+        m_grabPoint = event->position().toPoint();
+        m_dragging = true;  // the window receives the pointer's moves until the release
+    }
+    CDialog::mousePressEvent(event);
+}
+
+void CEditUsrDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging) move(pos() + event->position().toPoint() - m_grabPoint);
+    CDialog::mouseMoveEvent(event);
+}
+
+void CEditUsrDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_dragging) {
+        m_dragging = false;
+        setCursor(Qt::ArrowCursor);
+    }
+    CDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace editusr

@@ -1,0 +1,155 @@
+#pragma once
+// The editor's main window: the item list of groups, each followed by its users, the command buttons and
+// up to three tab pages of fields ("General", "Advanced Options", "Messaging") showing one group or user.
+// The dialog keeps working copies of the application's collections and one text value per field; a record
+// is shown by filling the values from a working copy and laying out the current page.
+//
+// The dialog's work is kept in one source file per concern:
+//   EditUsrDlg.cpp         state, start-up, item list, tabs and command buttons, title, modified state,
+//                          window dragging, about box
+//   EditUsrDlgLayout.cpp   record display (show record, clear fields) and the page layout
+//   EditUsrDlgLevels.cpp   the level combo box and the 16 access-level boxes
+//   EditUsrDlgItems.cpp    item commands: the list click
+// Field commit and checks, the other item commands and the file commands belong beside them in files of
+// their own (EditUsrDlgCommit.cpp, EditUsrDlgItems.cpp, EditUsrDlgFiles.cpp).
+
+#include <QIcon>
+#include <QPoint>
+#include <string>
+#include <vector>
+
+#include "app/AppSettings.h"
+#include "app/Levels.h"
+#include "app/Localization.h"
+#include "editor/PageLayout.h"
+#include "gui/Dialog.h"
+#include "model/UserGroupList.h"
+#include "model/UserList.h"
+
+namespace editusr {
+
+class CEditUsrDlg : public CDialog {
+    Q_OBJECT
+public:
+    // A dialog over the application's settings and project, built from template 102 or 1002. The
+    // dialog deletes itself when its window closes.
+    CEditUsrDlg(CAppSettings& app, int templateId);
+    ~CEditUsrDlg() override;
+
+    // ----- State.
+    int Kind() const { return m_kind; }                                // an EditorKind
+    const std::u16string& KindLetter() const { return m_kindLetter; }  // "G", "U", "N" or empty
+    bool IsModified() const { return m_modified; }
+    // 1 when saved files are written encrypted; the application sets it after creating the dialog.
+    void SetSaveEncrypted(bool encrypted) { m_saveEncrypted = encrypted ? 1 : 0; }
+    int SaveEncrypted() const { return m_saveEncrypted; }
+    const std::vector<std::u16string>& LanguageNames() const { return m_languageNames; }
+    const CUserList& WorkingUsers() const { return m_users; }
+    const CUserGroupList& WorkingGroups() const { return m_groups; }
+    const std::u16string& AccessMaskText() const { return m_accessMask; }
+
+    // ----- Dialog state, item list and tabs.
+    // The text of a string id: the language file's, else the built-in one.
+    std::u16string LocalizedText(int id) const { return m_localization.LocalizedText(id); }
+    // The title text, followed by " - " and the project name while a users file is bound.
+    void SetTitle();
+    // Save is hidden and disabled, Save as enabled, Restore enabled exactly when modified.
+    void SetModified(bool modified);
+    // Both working copies emptied and filled again from the application's collections.
+    void RefillWorkingCopies();
+    // The list rebuilt from the working copies: each group row followed by its users' rows.
+    void RefillItemList();
+    // The command buttons for a kind; a group has no Messaging page, a user gets it back.
+    void UpdateCommandsForKind(int kind);
+    // Selects and focuses the first row that is the group row of the current name value.
+    void SelectGroupRow();
+
+    // ----- Record display and layout.
+    // Places every field control on the canvas stretched over the client area and shows the controls of
+    // the kind and the current page, raised above the tab control; every other field control is hidden.
+    void LayOutPage(int kind);
+    // Fills the field values and check boxes from a record; callers show values afterwards.
+    void ShowRecord(const CUser& user);
+    void ShowRecord(const CUserGroup& group);
+    // The values and check boxes of a new user or a new group; callers show values afterwards.
+    void ClearFields(bool forGroup);
+
+    // ----- Levels.
+    // Refills the level combo box in the user or group form and selects the entry of the level text,
+    // or the entry at selection when that is a valid index.
+    void FillLevelCombo(LevelForm form, int selection);
+    // The 16 level boxes from the access-level mask text, and the mask text from the boxes.
+    void MaskToLevelBoxes();
+    void LevelBoxesToMask();
+
+    // ----- Item commands.
+    // Shows the record of the selected row of the item list; with no selected row, nothing.
+    void OnItemClick();
+
+    // The about box, modal (the Help button and F1).
+    void ShowAboutBox();
+
+protected:
+    bool OnInitDialog() override;
+    // Enter never closes the window: OK is the separate button 1068.
+    void OnOK() override;
+    // Cancel and the close box close the window without a question and without saving.
+    void OnCancel() override;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void FitToScreen();
+    void UseCompactLook();
+    void SetControlTexts();
+    void HideFieldControls();
+    void WireHandlers();
+    bool IsSmallScreen() const { return m_app.GetScreenClass() == ScreenClass::Small; }
+    std::u16string LevelText(std::u16string_view stored, LevelForm form) const;
+
+    CAppSettings& m_app;
+    CLocalization m_localization;
+    QIcon m_icon;
+
+    // Working copies of the application's collections; the list and the record display read these.
+    CUserList m_users;
+    CUserGroupList m_groups;
+
+    int m_kind = KindStart;
+    std::u16string m_kindLetter;
+
+    // Field values, exchanged with their controls by TakeValues() and ShowValues().
+    std::u16string m_name;
+    std::u16string m_password;
+    std::u16string m_numericPassword;
+    std::u16string m_description;
+    std::u16string m_expiry;
+    std::u16string m_levelText;
+    std::u16string m_mobileCountry, m_mobileArea, m_mobileNumber;
+    std::u16string m_voiceCountry, m_voiceArea, m_voiceNumber;
+    std::u16string m_faxCountry, m_faxArea, m_faxNumber;
+    std::u16string m_email;
+    std::u16string m_messenger;
+    std::u16string m_autoLogoff;
+    std::u16string m_webLogoff;
+    std::u16string m_language;
+    // Values without a control.
+    std::u16string m_accessMask{kAllLevelsMask};
+    std::u16string m_timePassword;
+    // The shown record's name (its key in the collection) and password when it was put on display.
+    std::u16string m_nameAtSelection;
+    std::u16string m_passwordAtSelection;
+
+    bool m_modified = false;
+    int m_saveEncrypted = 1;
+    std::vector<std::u16string> m_languageNames;
+
+    // Dragging the window by its background: the press point in client coordinates.
+    QPoint m_grabPoint;
+    bool m_dragging = false;
+};
+
+}  // namespace editusr

@@ -1,0 +1,118 @@
+#include "editusr/EditUsrApp.h"
+
+#include <QSettings>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "app/CommandLine.h"
+#include "gui/FixedScreenSystem.h"
+#include "gui/MessageBoxService.h"
+#include "gui/ProfileService.h"
+#include "gui/QtScreenSystem.h"
+#include "gui/QtText.h"
+#include "platform/MessageService.h"
+#include "platform/System.h"
+#include "platform/Text.h"
+
+namespace editusr {
+
+namespace {
+
+constexpr int kDefaultKeypadFontSize = 14;
+
+}  // namespace
+
+CEditUsrApp::CEditUsrApp() = default;
+
+CEditUsrApp::~CEditUsrApp() {
+    delete m_mainWindow.data();
+    if (&CMessageService::Current() == &m_messages) CMessageService::Install(nullptr);
+    if (&CFileKey::Current() == &m_siteKey) CFileKey::Install(nullptr);
+}
+
+void CEditUsrApp::InstallPlatformServices() {
+    if (const char* screen = std::getenv("EDITUSR_SCREEN")) {
+        int width = 0, height = 0;
+        if (std::sscanf(screen, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+            static CFixedScreenSystem fixed(width, height);
+            CSystem::Install(&fixed);
+            return;
+        }
+    }
+    CQtScreenSystem::InstallForApplication();
+}
+
+std::u16string CEditUsrApp::ProfileFileKeyPath() {
+    QSettings settings(QStringLiteral("DelvoEditUser"), QStringLiteral("EditUsr"));
+    QVariant value = settings.value(QStringLiteral("General/FileKeyPath"));
+    // A hand-written [General] section of the settings file holds top-level keys.
+    if (!value.isValid()) value = settings.value(QStringLiteral("FileKeyPath"));
+    return FromQString(value.toString());
+}
+
+bool CEditUsrApp::InstallSiteKey() {
+    const std::u16string path = ProfileFileKeyPath();
+    if (path.empty()) return true;
+    std::u16string message;
+    if (!m_siteKey.LoadFile(path, &message)) {
+        AfxMessageBox(message, MessageIcon::Error);
+        return false;
+    }
+    CFileKey::Install(&m_siteKey);
+    return true;
+}
+
+bool CEditUsrApp::InitInstance(const std::vector<std::string>& arguments) {
+    // The core's messages appear in message boxes.
+    CMessageService::Install(&m_messages);
+
+    m_settings.ReadRegionalSettings();
+
+    const CCommandLine commandLine = ParseCommandLine(JoinArguments(arguments));
+    m_settings.m_saveEncrypted = commandLine.m_saveEncrypted;
+    m_settings.m_project.m_saveEncrypted = commandLine.m_saveEncrypted;
+
+    // A missing or unreadable settings file leaves the defaults.
+    m_settings.ReadTerminalSettings(TerminalSettingsPath());
+
+    m_settings.m_keypadFontSize =
+        CProfileService::Current().GetProfileInt(u"General", u"AlphaNumericPadFontSize", kDefaultKeypadFontSize);
+
+    const ScreenSize screen = CSystem::Current().GetScreenSize();
+    m_settings.m_screenWidth = screen.width;
+    m_settings.m_screenHeight = screen.height;
+    if (m_settings.GetScreenClass() == ScreenClass::Small) {
+        m_settings.m_keypadFontSize = kSmallScreenKeypadFontSize;
+        m_templateId = kMainTemplateSmall;
+    } else {
+        m_templateId = kMainTemplateNormal;
+    }
+
+    // A users file is opened only with the right key: when the site's key file cannot be used, the editor
+    // starts without a bound file rather than read or write with another key. A failed load has been
+    // reported by the project and the editor starts with what the collections hold.
+    if (InstallSiteKey()) {
+        m_settings.m_project.Open(commandLine.m_projectPath, commandLine.m_checkDescriptions,
+                                  commandLine.m_minNameLength, commandLine.m_minPasswordLength);
+    }
+
+    auto* dialog = new (std::nothrow) CEditUsrDlg(m_settings, m_templateId);
+    if (dialog == nullptr) {
+        AfxMessageBox(u"Error creating Dialog");
+        return false;
+    }
+    if (!dialog->Create()) {
+        delete dialog;
+        AfxMessageBox(u"Error creating Dialog");
+        return false;
+    }
+    dialog->raise();
+    dialog->SetSaveEncrypted(commandLine.m_saveEncrypted);
+    dialog->ShowValues();
+    dialog->show();
+    m_mainWindow = dialog;
+    return true;
+}
+
+}  // namespace editusr

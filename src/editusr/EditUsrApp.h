@@ -1,0 +1,57 @@
+#pragma once
+// The editor application: its settings, the start-up that opens the project and creates the main window,
+// and the services of a real run.
+
+#include <QPointer>
+#include <string>
+#include <vector>
+
+#include "app/AppSettings.h"
+#include "crypt/FileKey.h"
+#include "editor/EditUsrDlg.h"
+#include "editusr/MessageBoxAdapter.h"
+
+namespace editusr {
+
+class CEditUsrApp {
+public:
+    CEditUsrApp();
+    // Destroys the main window if it still exists, then the project; the services it installed go back
+    // to their defaults.
+    ~CEditUsrApp();
+    CEditUsrApp(const CEditUsrApp&) = delete;
+    CEditUsrApp& operator=(const CEditUsrApp&) = delete;
+
+    // The machine's services of a real run, before InitInstance: the screen size from Qt's primary
+    // screen, or from EDITUSR_SCREEN=<width>x<height> (to try the small-screen window on a big display).
+    static void InstallPlatformServices();
+
+    // The start-up over the program's arguments (without the program name), in this order: regional
+    // settings, command line, terminal settings, keypad font size from the profile, screen class (template
+    // and keypad font), the site's file key, the project, the main window. False when the window could not
+    // be created ("Error creating Dialog"); the program then ends without a window.
+    bool InitInstance(const std::vector<std::string>& arguments);
+    // The exit code: always 0.
+    int ExitInstance() { return 0; }
+
+    CAppSettings& Settings() { return m_settings; }
+    // The main window; nullptr before start-up, after a failed one and once the window is gone.
+    CEditUsrDlg* MainWindow() const { return m_mainWindow.data(); }
+    int TemplateId() const { return m_templateId; }
+
+    // The profile entry naming the site's key file for encrypted users files (General/FileKeyPath).
+    static std::u16string ProfileFileKeyPath();
+
+private:
+    // Installs the site's key when the profile names one. False when the key file cannot be used: the
+    // error has been shown and no users file may be opened with a wrong key.
+    bool InstallSiteKey();
+
+    CAppSettings m_settings;
+    CMessageBoxAdapter m_messages;
+    CFileKey m_siteKey;
+    QPointer<CEditUsrDlg> m_mainWindow;
+    int m_templateId = kMainTemplateNormal;
+};
+
+}  // namespace editusr
