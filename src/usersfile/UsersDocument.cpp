@@ -1,5 +1,7 @@
 #include "usersfile/UsersDocument.h"
 
+#include <bitset>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,12 +18,43 @@ constexpr std::u16string_view kUsersList = u"UsersList";
 constexpr std::u16string_view kUser = u"User";
 constexpr std::u16string_view kName = u"Name";
 
+// The record field of each attribute name.
+template <class Record>
+const std::unordered_map<std::u16string_view, typename Record::Field>& FieldsByAttribute() {
+    static const auto fields = [] {
+        std::unordered_map<std::u16string_view, typename Record::Field> map;
+        for (typename Record::Field field : Record::AttributeOrder()) map.emplace(Record::Fields()[field].attribute, field);
+        return map;
+    }();
+    return fields;
+}
+
 template <class Record>
 bool ReadRecord(Record& record, CXmlArchive& archive) {
     if (!archive.FindElement(kName)) return false;
-    record.Set(Record::Name, archive.GetElementText());
+    const uint32_t element = archive.GetCurrentPosition();
+    record.Set(Record::Name, archive.GetElementText(element));
+    // One pass over the start tag; the first attribute of a name counts, a missing one reads empty.
+    // Files written by this program hold the attributes in the written order: expect that order first.
+    std::bitset<Record::FieldCount> seen;
+    const auto& order = Record::AttributeOrder();
+    size_t expected = 0;
+    archive.ForEachAttribute(element, [&](std::u16string_view name, std::u16string&& value) {
+        typename Record::Field field;
+        if (expected < order.size() && Record::Fields()[order[expected]].attribute == name) {
+            field = order[expected++];
+        } else {
+            const auto& fields = FieldsByAttribute<Record>();
+            auto found = fields.find(name);
+            if (found == fields.end()) return;
+            field = found->second;
+        }
+        if (seen[field]) return;
+        seen[field] = true;
+        record.Set(field, std::move(value));
+    });
     for (typename Record::Field field : Record::AttributeOrder())
-        record.Set(field, archive.GetAttribute(Record::Fields()[field].attribute));
+        if (!seen[field]) record.Set(field, std::u16string());
     if (record.Get(Record::WebClientAutoLoggoff).empty()) record.Set(Record::WebClientAutoLoggoff, u"0");
     return true;
 }

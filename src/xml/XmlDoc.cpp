@@ -813,6 +813,17 @@ std::u16string CXmlDoc::GetAttribute(uint32_t index, std::u16string_view name) c
     return UnescapeText(m_text + spot.valueStart, spot.valueEnd - spot.valueStart);
 }
 
+void CXmlDoc::ForEachAttribute(
+    uint32_t index, const std::function<void(std::u16string_view name, std::u16string&& value)>& visit) const {
+    if (!IsElement(index)) return;
+    if (m_attributesOf != index) ScanAttributes(index);
+    const char16_t* base = m_text + m_index[index].start;
+    for (const AttributeEntry& e : m_attributes) {
+        visit(std::u16string_view(base + e.nameStart, e.nameEnd - e.nameStart),
+              UnescapeText(base + e.valueStart, e.valueEnd - e.valueStart));
+    }
+}
+
 // Replaces `oldLength` units at `pos`; false when the text would grow beyond kMaxDocumentLength.
 bool CXmlDoc::ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view replacement) {
     const uint64_t newLength = uint64_t(m_length) - oldLength + replacement.size();

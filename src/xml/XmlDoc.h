@@ -88,6 +88,11 @@ public:
     std::u16string GetElementText() const { return GetElementText(m_currentPos); }
     std::u16string GetAttribute(uint32_t index, std::u16string_view name) const;
     std::u16string GetAttribute(std::u16string_view name) const { return GetAttribute(m_currentPos, name); }
+    // Calls visit(name, value) for every attribute of the element's start tag in the order written, the
+    // value unescaped as GetAttribute gives it; a name written twice comes twice. One pass over the
+    // tag, for readers that want many attributes of one element.
+    void ForEachAttribute(uint32_t index,
+                          const std::function<void(std::u16string_view name, std::u16string&& value)>& visit) const;
 
     // Editing. Failures leave the text and the positions unchanged. Names that would not read back
     // as the same single name (empty, or holding white space, quotes or markup characters; element
