@@ -1,0 +1,95 @@
+#pragma once
+// What the editor tests share: the services every test installs (scripted message boxes, a profile, a
+// screen of a set size), the fixture project, and clicks on the item list and the tab strip.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "editor/EditUsrDlg.h"
+#include "gui/FakeProfile.h"
+#include "gui/FixedScreenSystem.h"
+#include "gui/MessageBoxService.h"
+#include "gui/ProfileService.h"
+#include "gui/ReportList.h"
+#include "gui/ScriptedMessageBox.h"
+#include "gui/TabControl.h"
+#include "platform/System.h"
+#include "platform/Text.h"
+#include "resources/ResourceIds.h"
+
+namespace editusr::testing_editor {
+
+inline std::u16string DataPath(const char* name) {
+    return Utf8ToUtf16(std::string(EDITUSR_TEST_DATA) + "/editor/" + name);
+}
+
+// The fixture project: Plant.rtusers with the language files Plantstring.ENG, .bak and .BAK beside it.
+inline std::u16string PlantProject() {
+    return DataPath("Plant.quelprj");
+}
+
+class EditorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CMessageBoxService::Install(&m_messages);
+        CProfileService::Install(&m_profile);
+        UseScreen(800, 600);
+    }
+
+    void TearDown() override {
+        CMessageBoxService::Install(nullptr);
+        CProfileService::Install(nullptr);
+        CSystem::Install(nullptr);
+    }
+
+    void UseScreen(int width, int height) {
+        m_screen = std::make_unique<CFixedScreenSystem>(width, height);
+        CSystem::Install(m_screen.get());
+    }
+
+    CScriptedMessageBox m_messages;
+    CFakeProfile m_profile;
+    std::unique_ptr<CFixedScreenSystem> m_screen;
+};
+
+// A click on a row of the item list, as the pointer makes it.
+inline void ClickRow(CEditUsrDlg& dialog, int row) {
+    CReportList* list = dialog.List(IDC_ITEM_LIST);
+    QRect rect = list->visualRect(list->model()->index(row, 0));
+    ASSERT_TRUE(rect.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+// The row whose text is exactly text, -1 when none.
+inline int FindRow(const CEditUsrDlg& dialog, std::u16string_view text) {
+    for (int row = 0; row < dialog.ListRowCount(IDC_ITEM_LIST); ++row) {
+        if (dialog.ListRowText(IDC_ITEM_LIST, row) == text) return row;
+    }
+    return -1;
+}
+
+// A click on a tab of the tab strip.
+inline void ClickPage(CEditUsrDlg& dialog, int page) {
+    QTabBar* bar = dialog.ControlAs<CTabControl>(IDC_TAB)->Bar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(page).center());
+}
+
+// The controls shown besides the list, the tab strip and the visible command buttons.
+inline std::set<int> ShownFieldControls(const CEditUsrDlg& dialog) {
+    static const std::set<int> commands = {IDC_TAB,    IDC_ITEM_LIST,  IDC_ADD_GROUP, IDC_ADD_USER,
+                                           IDC_DELETE, IDC_LOAD_FILE,  IDC_SAVE_AS,   IDC_SAVE_AND_CLOSE,
+                                           IDCANCEL,   IDC_HELP_BUTTON};
+    std::set<int> shown;
+    for (const ControlTemplate& control : dialog.Template()->controls) {
+        if (!commands.contains(control.id) && dialog.IsControlShown(control.id)) shown.insert(control.id);
+    }
+    return shown;
+}
+
+}  // namespace editusr::testing_editor
