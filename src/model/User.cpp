@@ -3,9 +3,7 @@
 namespace editusr {
 
 const std::array<CUser::FieldInfo, CUser::FieldCount>& CUser::Fields() {
-#define EDITUSR_INFO_ENTRY(field, attribute) FieldInfo{field, u## #field, u"" attribute},
-    static const std::array<FieldInfo, FieldCount> fields{{EDITUSR_USER_FIELDS(EDITUSR_INFO_ENTRY)}};
-#undef EDITUSR_INFO_ENTRY
+    static const std::array<FieldInfo, FieldCount> fields{{EDITUSR_USER_FIELDS(EDITUSR_FIELD_INFO_ENTRY)}};
     return fields;
 }
 

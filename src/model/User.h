@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
-#include <string_view>
+
+#include "model/TextRecord.h"
 
 namespace editusr {
 
@@ -42,42 +42,19 @@ namespace editusr {
     X(Language, "Language")                           \
     X(SynopticStyleSuorce, "SynopticStyleSuorce")
 
-class CUser {
-public:
-#define EDITUSR_ENUM_ENTRY(field, attribute) field,
-    enum Field : size_t { EDITUSR_USER_FIELDS(EDITUSR_ENUM_ENTRY) FieldCount };
-#undef EDITUSR_ENUM_ENTRY
+struct UserFieldNames {
+    enum Field : size_t { EDITUSR_USER_FIELDS(EDITUSR_FIELD_ENUM_ENTRY) FieldCount };
+};
 
-    struct FieldInfo {
-        Field field;
-        std::u16string_view name;
-        std::u16string_view attribute;  // empty for GroupName, which the file gives by nesting
-    };
+class CUser : public UserFieldNames, public CTextRecord<UserFieldNames::Field, UserFieldNames::FieldCount> {
+public:
     // Every field in the record's order; the users-file reader and writer walk this table.
     static const std::array<FieldInfo, FieldCount>& Fields();
     // The fields stored as attributes of the record's Name element, in the order the users file has them.
     static constexpr size_t AttributeCount = 29;
     static const std::array<Field, AttributeCount>& AttributeOrder();
 
-    const std::u16string& Get(Field field) const {
-        return m_fields[field];
-    }
-    void Set(Field field, std::u16string value) {
-        m_fields[field] = std::move(value);
-    }
-
-#define EDITUSR_ACCESSORS(field, attribute) \
-    std::u16string Get##field() const {     \
-        return m_fields[field];             \
-    }                                       \
-    void Set##field(std::u16string value) { \
-        m_fields[field] = std::move(value); \
-    }
-    EDITUSR_USER_FIELDS(EDITUSR_ACCESSORS)
-#undef EDITUSR_ACCESSORS
-
-private:
-    std::array<std::u16string, FieldCount> m_fields;
+    EDITUSR_USER_FIELDS(EDITUSR_FIELD_ACCESSORS)
 };
 
 }  // namespace editusr
