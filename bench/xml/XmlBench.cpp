@@ -350,7 +350,7 @@ void BM_Build_CXmlDoc(benchmark::State& state) {
         double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["text_units"] = double(length);
 }
-BENCHMARK(BM_Build_CXmlDoc)->Arg(1000)->Arg(kBigUsers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Build_CXmlDoc)->Arg(1000)->Arg(10000)->Arg(kBigUsers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // pugixml building the same DOM and saving it to memory as UTF-16, one element per line.
 struct StringWriter : pugi::xml_writer {

@@ -55,6 +55,11 @@ constexpr bool IsAttributeNameEnd(char16_t c) {
     return c == u'=' || IsWhite(c) || c == u'>' || c == u'/' || c == u'?';
 }
 
+// A bit of a 64-bit filter over attribute names.
+uint64_t NameBit(const char16_t* name, size_t length) {
+    return uint64_t(1) << ((length * 7 + name[0] * 3 + name[length - 1]) & 63);
+}
+
 // What may follow the matched part of a searched name.
 constexpr bool IsNameMatchEnd(char16_t c) {
     return c == 0 || c == u' ' || c == u'=' || c == u'/' || c == u'[' || c == u']';
@@ -712,6 +717,7 @@ std::u16string CXmlDoc::GetElementText(uint32_t index) const {
 // of the element, until the start tag changes other than through SetAttribute.
 void CXmlDoc::ScanAttributes(uint32_t index) const {
     m_attributes.clear();
+    m_attributeNames = 0;
     m_attributesOf = index;
     const Record& r = m_index[index];
     const char16_t* t = m_text + r.start;       // offsets below are relative to the element
@@ -728,6 +734,7 @@ void CXmlDoc::ScanAttributes(uint32_t index) const {
         entry.tokenStart = entry.valueStart = entry.nameStart;
         entry.tokenEnd = entry.valueEnd = entry.nameEnd;
         m_attributes.push_back(entry);
+        m_attributeNames |= NameBit(t + entry.nameStart, entry.nameEnd - entry.nameStart);
     };
     while (i < end) {
         const char16_t c = t[i];
@@ -756,6 +763,7 @@ void CXmlDoc::ScanAttributes(uint32_t index) const {
                 pending = false;
                 entry.hasValue = true;
                 m_attributes.push_back(entry);
+                m_attributeNames |= NameBit(t + entry.nameStart, entry.nameEnd - entry.nameStart);
             }
             continue;
         }
@@ -787,6 +795,12 @@ CXmlDoc::AttributeSpot CXmlDoc::FindAttribute(uint32_t index, std::u16string_vie
     const uint32_t base = m_index[index].start;
     AttributeSpot spot;
     spot.insertAt = base + m_attributesInsertAt;
+    // A name that holds no character at which a shorter name could match only matches itself, and
+    // the filter tells at once when no attribute has it.
+    if (!name.empty() && std::none_of(name.begin(), name.end(), IsNameMatchEnd) &&
+        (m_attributeNames & NameBit(name.data(), name.size())) == 0) {
+        return spot;
+    }
     for (size_t k = 0; k < m_attributes.size(); ++k) {
         const AttributeEntry& e = m_attributes[k];
         const size_t n = e.nameEnd - e.nameStart;
@@ -838,9 +852,16 @@ bool CXmlDoc::ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view 
     return true;
 }
 
-// The element and the elements enclosing it grow by `delta`; record 0 keeps the document length.
-void CXmlDoc::GrowAncestors(uint32_t index, int32_t delta) {
-    for (uint32_t a = index; a != 0; a = m_index[a].Parent()) m_index[a].length += static_cast<uint32_t>(delta);
+// After an edit of `delta` units inside the element `index`: it and the elements enclosing it grow,
+// and every element after them in document order moves, in one walk up the ancestors. Record 0 keeps
+// the document length.
+void CXmlDoc::GrowAndShift(uint32_t index, int32_t delta) {
+    for (uint32_t a = index; a != 0;) {
+        Record& rec = m_index[a];
+        rec.length += static_cast<uint32_t>(delta);
+        for (uint32_t s = rec.nextSibling; s != 0; s = m_index[s].nextSibling) ShiftSubtree(s, delta);
+        a = rec.Parent();
+    }
     m_index[0].length = m_length;
 }
 
@@ -860,11 +881,9 @@ void CXmlDoc::ShiftSubtree(uint32_t root, int32_t delta) {
     }
 }
 
-// Moves every element that follows the element `index` and its descendants in document order.
-void CXmlDoc::ShiftFollowing(uint32_t index, int32_t delta) {
-    for (uint32_t x = index; x != 0; x = m_index[x].Parent()) {
-        for (uint32_t s = m_index[x].nextSibling; s != 0; s = m_index[s].nextSibling) ShiftSubtree(s, delta);
-    }
+// Moves the siblings that follow the element `index`, with their descendants.
+void CXmlDoc::ShiftFollowingSiblings(uint32_t index, int32_t delta) {
+    for (uint32_t s = m_index[index].nextSibling; s != 0; s = m_index[s].nextSibling) ShiftSubtree(s, delta);
 }
 
 bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16string_view value) {
@@ -927,9 +946,8 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     }
     Record& r = m_index[index];
     r.startTagLength += static_cast<uint32_t>(delta);
-    GrowAncestors(index, delta);
     for (uint32_t c = r.firstChild; c != 0; c = m_index[c].nextSibling) ShiftSubtree(c, delta);
-    ShiftFollowing(index, delta);
+    GrowAndShift(index, delta);
     if (m_attributesOf != index) return true;
 
     // Keep the attributes of this start tag in step with the text.
@@ -960,6 +978,7 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
         written.nameStart = at + 1;
         written.nameEnd = at + 1 + static_cast<uint32_t>(name.size());
         m_attributes.push_back(written);
+        m_attributeNames |= NameBit(name.data(), name.size());
         m_attributesInsertAt = written.tokenEnd;
     }
     return true;
@@ -1061,8 +1080,8 @@ bool CXmlDoc::AddElementUnder(uint32_t parent, uint32_t after, std::u16string_vi
     const int32_t delta = static_cast<int32_t>(replacement.size()) - static_cast<int32_t>(oldLength);
 
     // Keep the index in step.
-    GrowAncestors(parent, delta);
-    ShiftFollowing(after != 0 ? after : parent, delta);
+    if (after != 0) ShiftFollowingSiblings(after, delta);
+    GrowAndShift(parent, delta);
     if (parentEmpty) {
         if (m_attributesOf == parent) m_attributesOf = 0;
         Record& grown = m_index[parent];

@@ -156,9 +156,9 @@ private:
                          uint32_t options, uint32_t& added);
     void ResizeText(size_t capacity);
     bool ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view replacement);
-    void GrowAncestors(uint32_t index, int32_t delta);
+    void GrowAndShift(uint32_t index, int32_t delta);
     void ShiftSubtree(uint32_t root, int32_t delta);
-    void ShiftFollowing(uint32_t index, int32_t delta);
+    void ShiftFollowingSiblings(uint32_t index, int32_t delta);
 
     char16_t* m_text = nullptr;  // always ends with a zero unit at m_length
     uint32_t m_length = 0;
@@ -177,6 +177,7 @@ private:
     mutable uint32_t m_attributesOf = 0;
     mutable std::vector<AttributeEntry> m_attributes;
     mutable uint32_t m_attributesInsertAt = 0;
+    mutable uint64_t m_attributeNames = 0;  // filter: one bit per name hash
 };
 
 }  // namespace editusr
