@@ -6,41 +6,15 @@
 #include <map>
 #include <string>
 
+#include "common/SampleUsers.h"
 #include "model/UserList.h"
 #include "platform/Text.h"
 
 namespace editusr {
 namespace {
 
-CUser MakeUser(int i) {
-    CUser user;
-    std::u16string number = DecimalText(i);
-    user.SetName(u"Utente" + number);
-    user.SetGroupName(u"Gruppo" + DecimalText(i / 100));
-    user.SetPassword(u"pw" + number);
-    user.SetNumericPassword(number);
-    user.SetDescription(u"Operator number " + number);
-    user.SetExpDaysPassw(u"0");
-    user.SetAccessLevel(u"4294901760");
-    user.SetLevel(u"4294967295");
-    user.SetMobileCountryCode(u"39");
-    user.SetMobileAreaCode(u"335");
-    user.SetMobilePhoneNumber(u"5550" + number);
-    user.SetEmail(u"utente" + number + u"@plant.example");
-    user.SetAccDisabled(u"false");
-    user.SetCannotBeChanged(u"false");
-    user.SetEnableAutoLogoff(u"true");
-    user.SetCannotChangePassword(u"true");
-    user.SetAutoLogoffSecsTimeout(u"60");
-    user.SetWebClientAutoLoggoff(u"0");
-    user.SetTimePassword(u"2026-12-16T10:43:39Z");
-    user.SetMustChangePassword(u"false");
-    user.SetLanguage(u"ENG");
-    return user;
-}
-
 void FillUsers(CUserList& users, int count) {
-    for (int i = 0; i < count; ++i) users.SetUser(MakeUser(i));
+    for (int i = 0; i < count; ++i) users.SetUser(bench::SampleUser(i));
 }
 
 void BM_CopyTo(benchmark::State& state) {
@@ -63,7 +37,7 @@ void BM_CommitOneUserThenCopyTo(benchmark::State& state) {
     FillUsers(users, count);
     CUserList working;
     users.CopyTo(working);
-    CUser changed = MakeUser(count / 2);
+    CUser changed = bench::SampleUser(count / 2);
     for (auto _ : state) {
         changed.SetDescription(changed.GetDescription() == u"x" ? u"y" : u"x");
         users.SetUser(changed);
@@ -77,7 +51,7 @@ void BM_DeepCopy(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::map<std::u16string, CUser> users;
     for (int i = 0; i < count; ++i) {
-        CUser user = MakeUser(i);
+        CUser user = bench::SampleUser(i);
         users.emplace(user.GetName(), user);
     }
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/SampleUsers.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UsersDocument.h"
@@ -21,45 +22,8 @@ constexpr int kGroups = 1000;
 constexpr int kUsersPerGroup = 100;
 
 void Fill(CUserGroupList& groups, CUserList& users) {
-    for (int g = 0; g < kGroups; ++g) {
-        CUserGroup group;
-        std::u16string gname = u"Gruppo" + DecimalText(g);
-        group.SetName(gname);
-        group.SetDescription(u"Group number " + DecimalText(g));
-        group.SetEnableAutoLogoff(u"true");
-        group.SetAutoLogoffSecsTimeout(u"60");
-        group.SetWebClientAutoLoggoff(u"0");
-        group.SetDefAccLevel(u"4294901760");
-        group.SetDefLevel(u"3");
-        group.SetExpiringDaysPassword(u"30");
-        group.SetLanguage(u"ENG");
-        groups.SetGroup(group);
-        for (int u = 0; u < kUsersPerGroup; ++u) {
-            std::u16string number = DecimalText(g * kUsersPerGroup + u);
-            CUser user;
-            user.SetName(u"Utente" + number);
-            user.SetGroupName(gname);
-            user.SetPassword(u"pw" + number);
-            user.SetNumericPassword(number);
-            user.SetDescription(u"Operator & <" + number + u">");
-            user.SetExpDaysPassw(u"0");
-            user.SetAccessLevel(u"4294901760");
-            user.SetLevel(u"4294967295");
-            user.SetMobileCountryCode(u"39");
-            user.SetMobilePhoneNumber(u"5550" + number);
-            user.SetEmail(u"utente" + number + u"@plant.example");
-            user.SetAccDisabled(u"false");
-            user.SetCannotBeChanged(u"false");
-            user.SetEnableAutoLogoff(u"true");
-            user.SetCannotChangePassword(u"true");
-            user.SetAutoLogoffSecsTimeout(u"60");
-            user.SetWebClientAutoLoggoff(u"0");
-            user.SetTimePassword(u"2026-12-16T10:43:39Z");
-            user.SetMustChangePassword(u"false");
-            user.SetLanguage(u"ENG");
-            users.SetUser(user);
-        }
-    }
+    for (int g = 0; g < kGroups; ++g) groups.SetGroup(bench::SampleGroup(g));
+    for (int i = 0; i < kGroups * kUsersPerGroup; ++i) users.SetUser(bench::SampleUser(i));
 }
 
 struct Fixture {
@@ -108,7 +72,8 @@ void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         CRuntimeUsersProject project;
         project.SetUsersFile(path);
-        if (!project.Load() || project.m_users.GetCount() != kGroups * kUsersPerGroup) state.SkipWithError("load failed");
+        if (!project.Load() || project.m_users.GetCount() != kGroups * kUsersPerGroup)
+            state.SkipWithError("load failed");
     }
     state.SetItemsProcessed(state.iterations() * kGroups * kUsersPerGroup);
     state.SetLabel(state.range(0) ? "encrypted" : "plain");
@@ -139,7 +104,8 @@ void BM_XmlBuild(benchmark::State& state) {
             doc.AddElement(u"User");
             doc.EnterElement();
             doc.AddElement(u"Name", user.Get(CUser::Name));
-            for (auto field : CUser::AttributeOrder()) doc.SetAttribute(CUser::Fields()[field].attribute, user.Get(field));
+            for (auto field : CUser::AttributeOrder())
+                doc.SetAttribute(CUser::Fields()[field].attribute, user.Get(field));
             doc.LeaveElement();
         });
         benchmark::DoNotOptimize(doc.GetDocument().size());

@@ -15,23 +15,13 @@
 #include "crypt/FileKey.h"
 #include "platform/MessageService.h"
 #include "platform/Text.h"
+#include "support/RecordingMessages.h"
 #include "xml/XmlArchive.h"
 
 namespace editusr {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingMessages : public CMessageService {
-public:
-    MessageAnswer Show(const std::u16string& text, MessageIcon icon, MessageButtons) override {
-        texts.push_back(text);
-        icons.push_back(icon);
-        return MessageAnswer::Ok;
-    }
-    std::vector<std::u16string> texts;
-    std::vector<MessageIcon> icons;
-};
 
 class ArchiveTest : public ::testing::Test {
 protected:
@@ -103,7 +93,7 @@ protected:
     }
 
     fs::path m_dir;
-    RecordingMessages m_messages;
+    CRecordingMessages m_messages;
 };
 
 TEST_F(ArchiveTest, Utf16PlainAndEncryptedRoundTrips) {
@@ -297,7 +287,7 @@ TEST_F(ArchiveTest, FailedSavesAreReportedAndKeepTheOldFile) {
     for (uint32_t flags : {CXmlArchive::kWritePlain, CXmlArchive::kWriteEncrypted}) {
         // The child may write 4 KiB: the save of a larger document fails part-way.
         int result = InChild([&] {
-            RecordingMessages childMessages;
+            CRecordingMessages childMessages;
             CMessageService::Install(&childMessages);
             ::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{4096, 4096};

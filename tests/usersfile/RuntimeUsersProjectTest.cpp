@@ -7,6 +7,7 @@
 
 #include "platform/MessageService.h"
 #include "platform/Text.h"
+#include "support/RecordingMessages.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UsersDocument.h"
 
@@ -14,15 +15,6 @@ namespace editusr {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingMessages : public CMessageService {
-public:
-    MessageAnswer Show(const std::u16string& text, MessageIcon, MessageButtons) override {
-        texts.push_back(text);
-        return MessageAnswer::Ok;
-    }
-    std::vector<std::u16string> texts;
-};
 
 class ProjectTest : public ::testing::Test {
 protected:
@@ -63,7 +55,7 @@ protected:
     }
 
     fs::path m_dir;
-    RecordingMessages m_messages;
+    CRecordingMessages m_messages;
 };
 
 TEST(ProjectNames, DerivedFromTheProjectPath) {
