@@ -79,6 +79,12 @@ protected:
         m_records.Set(std::move(name), std::move(record));
     }
 
+    bool StoreIfAbsent(Record record) {
+        std::u16string name = record.Get(Record::Name);
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_records.Add(std::move(name), std::move(record));
+    }
+
     const Record* Find(std::u16string_view name) const { return m_records.Find(name); }
 
 private:

@@ -73,30 +73,10 @@ public:
         return it != chunk.end() && Compare(**it, view) == 0 ? &(*it)->record : nullptr;
     }
 
-    void Set(std::u16string key, Record record) {
-        std::u16string folded = FoldCase(key);
-        auto entry = std::make_shared<const Entry>(Entry{std::move(folded), std::move(key), std::move(record)});
-        KeyView view{entry->folded, entry->key};
-        if (m_chunks.empty()) {
-            m_chunks.push_back(std::make_shared<Chunk>(Chunk{std::move(entry)}));
-            m_count = 1;
-            return;
-        }
-        size_t c = std::min(ChunkFor(view), m_chunks.size() - 1);  // past the last key: append to the last chunk
-        Chunk& chunk = Writable(c);
-        auto it = std::lower_bound(chunk.begin(), chunk.end(), view, EntryLess);
-        if (it != chunk.end() && Compare(**it, view) == 0) {
-            *it = std::move(entry);
-            return;
-        }
-        chunk.insert(it, std::move(entry));
-        ++m_count;
-        if (chunk.size() > 2 * kChunkSize) {
-            auto upper = std::make_shared<Chunk>(chunk.begin() + kChunkSize, chunk.end());
-            chunk.resize(kChunkSize);
-            m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(upper));
-        }
-    }
+    void Set(std::u16string key, Record record) { Store(std::move(key), std::move(record), /*replace=*/true); }
+
+    // Stores the record only when no record is stored under exactly this key; true when it did.
+    bool Add(std::u16string key, Record record) { return Store(std::move(key), std::move(record), /*replace=*/false); }
 
     void Delete(std::u16string_view key) {
         std::u16string folded = FoldCase(key);
@@ -146,6 +126,38 @@ public:
     }
 
 private:
+    bool Store(std::u16string key, Record record, bool replace) {
+        std::u16string folded = FoldCase(key);
+        const KeyView view{folded, key};
+        auto make = [&] {
+            return std::make_shared<const Entry>(Entry{std::move(folded), std::move(key), std::move(record)});
+        };
+        if (m_chunks.empty()) {
+            m_chunks.push_back(std::make_shared<Chunk>(Chunk{make()}));
+            m_count = 1;
+            return true;
+        }
+        size_t c = std::min(ChunkFor(view), m_chunks.size() - 1);  // past the last key: append to the last chunk
+        const Chunk& shared = *m_chunks[c];
+        auto found = std::lower_bound(shared.begin(), shared.end(), view, EntryLess);
+        const bool exists = found != shared.end() && Compare(**found, view) == 0;
+        if (exists && !replace) return false;
+        const auto at = found - shared.begin();
+        Chunk& chunk = Writable(c);
+        if (exists) {
+            chunk[static_cast<size_t>(at)] = make();
+            return true;
+        }
+        chunk.insert(chunk.begin() + at, make());
+        ++m_count;
+        if (chunk.size() > 2 * kChunkSize) {
+            auto upper = std::make_shared<Chunk>(chunk.begin() + kChunkSize, chunk.end());
+            chunk.resize(kChunkSize);
+            m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(upper));
+        }
+        return true;
+    }
+
     // The first chunk whose last key is not below the key, or the number of chunks.
     size_t ChunkFor(const KeyView& key) const {
         auto it = std::lower_bound(m_chunks.begin(), m_chunks.end(), key,

@@ -15,6 +15,8 @@ public:
     // Stores a copy under the group's Name, replacing a group stored under that name.
     void SetGroup(const CUserGroup& group) { Store(group); }
     void SetGroup(CUserGroup&& group) { Store(std::move(group)); }
+    // Stores the group only when no group of exactly that name is stored yet; true when it did.
+    bool AddGroup(const CUserGroup& group) { return StoreIfAbsent(group); }
 };
 
 }  // namespace editusr

@@ -16,6 +16,8 @@ public:
     // Stores a copy under the user's Name, replacing a user stored under that name.
     void SetUser(const CUser& user) { Store(user); }
     void SetUser(CUser&& user) { Store(std::move(user)); }
+    // Stores the user only when no user of exactly that name is stored yet; true when it did.
+    bool AddUser(CUser&& user) { return StoreIfAbsent(std::move(user)); }
 
     void SetFileName(std::u16string path) { m_fileName = std::move(path); }
     const std::u16string& GetFileName() const { return m_fileName; }

@@ -1,5 +1,6 @@
 #include "usersfile/UsersDocument.h"
 
+#include <array>
 #include <bitset>
 #include <string_view>
 #include <unordered_map>
@@ -23,10 +24,22 @@ template <class Record>
 const std::unordered_map<std::u16string_view, typename Record::Field>& FieldsByAttribute() {
     static const auto fields = [] {
         std::unordered_map<std::u16string_view, typename Record::Field> map;
-        for (typename Record::Field field : Record::AttributeOrder()) map.emplace(Record::Fields()[field].attribute, field);
+        for (typename Record::Field field : Record::AttributeOrder())
+            map.emplace(Record::Fields()[field].attribute, field);
         return map;
     }();
     return fields;
+}
+
+// The attribute names in the written order.
+template <class Record>
+const std::array<std::u16string_view, Record::AttributeCount>& AttributeNames() {
+    static const auto names = [] {
+        std::array<std::u16string_view, Record::AttributeCount> list;
+        for (size_t i = 0; i < list.size(); ++i) list[i] = Record::Fields()[Record::AttributeOrder()[i]].attribute;
+        return list;
+    }();
+    return names;
 }
 
 template <class Record>
@@ -41,7 +54,7 @@ bool ReadRecord(Record& record, CXmlArchive& archive) {
     size_t expected = 0;
     archive.ForEachAttribute(element, [&](std::u16string_view name, std::u16string&& value) {
         typename Record::Field field;
-        if (expected < order.size() && Record::Fields()[order[expected]].attribute == name) {
+        if (expected < order.size() && AttributeNames<Record>()[expected] == name) {
             field = order[expected++];
         } else {
             const auto& fields = FieldsByAttribute<Record>();
@@ -99,8 +112,7 @@ bool Read(CUserGroupList& groups, CXmlArchive& archive) {
     while (archive.FindElement(kGroup)) {
         archive.EnterElement();
         Serialize(group, archive);
-        const std::u16string& name = group.Get(CUserGroup::Name);
-        if (!name.empty() && !groups.Exists(name)) groups.SetGroup(group);
+        if (!group.Get(CUserGroup::Name).empty()) groups.AddGroup(group);
         archive.LeaveElement();
     }
     archive.LeaveElement();
@@ -124,10 +136,9 @@ bool Read(CUserList& users, CXmlArchive& archive) {
                 archive.EnterElement();
                 Serialize(user, archive);
                 user.Set(CUser::GroupName, currentGroup);
-                const std::u16string& name = user.Get(CUser::Name);
                 // The record is reused only when the next User has no Name, and such a user is skipped:
                 // so it can be handed over.
-                if (!name.empty() && !users.Exists(name)) users.SetUser(std::move(user));
+                if (!user.Get(CUser::Name).empty()) users.AddUser(std::move(user));
                 archive.LeaveElement();
             }
             archive.LeaveElement();
