@@ -1,7 +1,9 @@
 // The main window over the fixture project: the item list, the controls each kind shows on each page, the
 // Messaging page, the canvas arithmetic, the shown record and the commands by kind.
 
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <vector>
 
 #include "EditorTestSupport.h"
@@ -244,6 +246,52 @@ TEST_F(EditorDialog, ModifiedStateDrivesRestoreOnly) {
         EXPECT_FALSE(dialog.IsControlShown(IDC_SAVE));
         EXPECT_TRUE(dialog.IsControlEnabled(IDC_SAVE_AS));
     }
+}
+
+TEST_F(EditorDialog, TextsFromTheLanguageFile) {
+    QTemporaryDir programFolder;
+    ASSERT_TRUE(programFolder.isValid());
+    QFile language(programFolder.filePath(QStringLiteral("EditUsrLangLOC.xml")));
+    ASSERT_TRUE(language.open(QIODevice::WriteOnly));
+    language.write(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+        "<Strings Title=\"Utenti\" General=\"Generale\" Messaging=\"Messaggi\" Name=\"Nome\" "
+        "UserLevel5=\"Livello 5\" DefaultLevel=\"Livello predefinito\" level=\"liv.\" Help=\"\"/>\n");
+    language.close();
+    UseProgramFile(FromQString(programFolder.filePath(QStringLiteral("editusr"))));
+
+    CEditUsrDlg& dialog = Open();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Utenti - Plant"));
+    EXPECT_EQ(dialog.TabPageText(IDC_TAB, 0), u"Generale");
+    EXPECT_EQ(dialog.TabPageText(IDC_TAB, 1), u"Advanced Options");
+    EXPECT_EQ(dialog.ControlText(IDC_NAME_LABEL), u"Nome");
+    EXPECT_EQ(dialog.ControlText(IDC_LEVEL_BOX_FIRST + 15), u"liv.16");
+    // An empty attribute gives the built-in text.
+    EXPECT_EQ(dialog.ControlText(IDC_HELP_BUTTON), u"Help");
+    Click(u"       Anna");
+    EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"Livello 5");
+    Click(u"+ operators");
+    EXPECT_EQ(dialog.ControlText(IDC_LEVEL_LABEL), u"Livello predefinito");
+    Click(u"       Anna");
+    EXPECT_EQ(dialog.TabPageText(IDC_TAB, 2), u"Messaggi");
+}
+
+TEST_F(EditorDialog, DraggingTheWindowByItsBackground) {
+    CEditUsrDlg& dialog = Open();
+    const QPoint start = dialog.pos();
+    const QPoint grab(dialog.width() - 3, dialog.height() - 3);  // beside the bottom buttons
+    // A click without motion leaves the window in place.
+    QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, grab);
+    EXPECT_EQ(dialog.pos(), start);
+    // A drag moves it with the pointer: the grabbed point stays under the pointer.
+    QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseMove(&dialog, grab + QPoint(-40, -25));
+    EXPECT_EQ(dialog.pos(), start + QPoint(-40, -25));
+    QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, grab);
+    // Motion after the release no longer moves it.
+    QTest::mouseMove(&dialog, grab + QPoint(10, 10));
+    EXPECT_EQ(dialog.pos(), start + QPoint(-40, -25));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "gui/FixedScreenSystem.h"
 #include "gui/MessageBoxService.h"
 #include "gui/ProfileService.h"
+#include "gui/QtText.h"
 #include "gui/ReportList.h"
 #include "gui/ScriptedMessageBox.h"
 #include "gui/TabControl.h"
@@ -34,6 +35,20 @@ inline std::u16string PlantProject() {
     return DataPath("Plant.quelprj");
 }
 
+// The machine of the tests: a screen of a set size and, when given, another program file (whose folder
+// holds the language file and the terminal settings).
+class CTestMachine : public CFixedScreenSystem {
+public:
+    CTestMachine(int width, int height, std::u16string programFile)
+        : CFixedScreenSystem(width, height), m_programFile(std::move(programFile)) {}
+    std::u16string GetModuleFileName() const override {
+        return m_programFile.empty() ? CSystem::GetModuleFileName() : m_programFile;
+    }
+
+private:
+    std::u16string m_programFile;
+};
+
 class EditorTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -49,13 +64,17 @@ protected:
     }
 
     void UseScreen(int width, int height) {
-        m_screen = std::make_unique<CFixedScreenSystem>(width, height);
-        CSystem::Install(m_screen.get());
+        m_machine = std::make_unique<CTestMachine>(width, height, m_programFile);
+        CSystem::Install(m_machine.get());
     }
+
+    // The program file is taken to be this one from the next UseScreen() on.
+    void UseProgramFile(std::u16string path) { m_programFile = std::move(path); }
 
     CScriptedMessageBox m_messages;
     CFakeProfile m_profile;
-    std::unique_ptr<CFixedScreenSystem> m_screen;
+    std::u16string m_programFile;
+    std::unique_ptr<CTestMachine> m_machine;
 };
 
 // A click on a row of the item list, as the pointer makes it.
