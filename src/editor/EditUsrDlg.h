@@ -7,11 +7,15 @@
 // The dialog's work is kept in one source file per concern:
 //   EditUsrDlg.cpp         state, start-up, item list, tabs and command buttons, title, modified state,
 //                          window dragging, about box
-//   EditUsrDlgLayout.cpp   record display (show record, clear fields) and the page layout
+//   EditUsrDlgLayout.cpp   record display (show record, clear fields), the page layout, the window fitted
+//                          to a small screen
 //   EditUsrDlgLevels.cpp   the level combo box and the 16 access-level boxes
-//   EditUsrDlgItems.cpp    item commands: the list click
-// Field commit and checks, the other item commands and the file commands belong beside them in files of
-// their own (EditUsrDlgCommit.cpp, EditUsrDlgItems.cpp, EditUsrDlgFiles.cpp).
+//   EditUsrDlgItems.cpp    item commands (so far the list click; new group, new user, delete and reload
+//                          belong here too)
+// Field commit and checks (CommitRecord and the name, description and password checks) go into
+// EditUsrDlgCommit.cpp, the file commands (save, save as, open, OK, and the checks before saving) into
+// EditUsrDlgFiles.cpp. Only Cancel, Help and the close box are wired so far; the handlers of the other
+// commands and of the fields are added by WireHandlers() in EditUsrDlg.cpp as they come.
 
 #include <QIcon>
 #include <QPoint>
