@@ -10,6 +10,8 @@
 // O(n / kChunkSize), and the edit itself O(log n + kChunkSize).
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,9 +39,23 @@ class CRecordMap {
         std::u16string_view folded;
         std::u16string_view key;
     };
+    // Code-unit order, skipping equal runs four units at a time (keys tend to share long prefixes).
+    static int CompareUnits(std::u16string_view a, std::u16string_view b) {
+        const size_t n = std::min(a.size(), b.size());
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + i, sizeof x);
+            std::memcpy(&y, b.data() + i, sizeof y);
+            if (x != y) break;
+        }
+        for (; i < n; ++i)
+            if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    }
     static int Compare(const Entry& entry, const KeyView& key) {
-        int c = std::u16string_view(entry.folded).compare(key.folded);
-        return c != 0 ? c : std::u16string_view(entry.key).compare(key.key);
+        int c = CompareUnits(entry.folded, key.folded);
+        return c != 0 ? c : CompareUnits(entry.key, key.key);
     }
     static bool EntryLess(const EntryPtr& entry, const KeyView& key) { return Compare(*entry, key) < 0; }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,10 @@ const std::unordered_map<std::u16string_view, typename Record::Field>& FieldsByA
     return fields;
 }
 
+bool SameText(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 // The attribute names in the written order.
 template <class Record>
 const std::array<std::u16string_view, Record::AttributeCount>& AttributeNames() {
@@ -54,7 +59,7 @@ bool ReadRecord(Record& record, CXmlArchive& archive) {
     size_t expected = 0;
     archive.ForEachAttribute(element, [&](std::u16string_view name, std::u16string&& value) {
         typename Record::Field field;
-        if (expected < order.size() && AttributeNames<Record>()[expected] == name) {
+        if (expected < order.size() && SameText(AttributeNames<Record>()[expected], name)) {
             field = order[expected++];
         } else {
             const auto& fields = FieldsByAttribute<Record>();
