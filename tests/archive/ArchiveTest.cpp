@@ -15,7 +15,7 @@
 #include "crypt/FileKey.h"
 #include "platform/MessageService.h"
 #include "platform/Text.h"
-#include "support/RecordingMessages.h"
+#include "support/FileFixture.h"
 #include "xml/XmlArchive.h"
 
 namespace editusr {
@@ -23,29 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ArchiveTest : public ::testing::Test {
+class ArchiveTest : public CFileFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "editusr-archive-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        CMessageService::Install(&m_messages);
-    }
-    void TearDown() override {
-        CMessageService::Install(nullptr);
-        fs::remove_all(m_dir);
-    }
-
-    std::u16string Path(const std::string& name) const { return Utf8ToUtf16((m_dir / name).string()); }
-    void WriteBytes(const std::string& name, const std::string& bytes) const {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-    }
-    std::string ReadBytes(const std::string& name) const {
-        std::ifstream in(m_dir / name, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
     static std::string Utf16Bytes(const std::u16string& text, bool mark = true) {
         std::string bytes = mark ? std::string("\xFF\xFE", 2) : std::string();
         for (char16_t unit : text) {
@@ -91,9 +70,6 @@ protected:
         ::waitpid(pid, &status, 0);
         return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     }
-
-    fs::path m_dir;
-    CRecordingMessages m_messages;
 };
 
 TEST_F(ArchiveTest, Utf16PlainAndEncryptedRoundTrips) {

@@ -7,7 +7,7 @@
 
 #include "platform/MessageService.h"
 #include "platform/Text.h"
-#include "support/RecordingMessages.h"
+#include "support/FileFixture.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UsersDocument.h"
 
@@ -16,23 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ProjectTest : public ::testing::Test {
+class ProjectTest : public CFileFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "editusr-project-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        CMessageService::Install(&m_messages);
-    }
-    void TearDown() override {
-        CMessageService::Install(nullptr);
-        fs::remove_all(m_dir);
-    }
-    std::u16string Path(const std::string& name) const { return Utf8ToUtf16((m_dir / name).string()); }
-    void WriteText(const std::string& name, const std::string& text) const {
-        std::ofstream(m_dir / name, std::ios::binary) << text;
-    }
-
     // A users file with the groups and users given as (group, user) pairs.
     void WriteUsersFile(const std::string& name, const std::vector<std::pair<std::u16string, std::u16string>>& members,
                         bool encrypted = false) {
@@ -53,9 +38,6 @@ protected:
         WriteUsersDocument(archive, groups, users);
         ASSERT_TRUE(archive.CloseArchive());
     }
-
-    fs::path m_dir;
-    CRecordingMessages m_messages;
 };
 
 TEST(ProjectNames, DerivedFromTheProjectPath) {
@@ -119,7 +101,7 @@ TEST_F(ProjectTest, AnInvalidUsersFileIsReported) {
     for (const std::string& content :
          {std::string("not xml at all"), std::string("<?xml version=\"1.0\" encoding=\"x\" ?>\r\n<Other/>")}) {
         m_messages.texts.clear();
-        WriteText("Bad.rtusers", content);
+        WriteBytes("Bad.rtusers", content);
         CRuntimeUsersProject project;
         project.Open(Path("Bad.quelprj"), false, 0, 0);
         EXPECT_FALSE(project.m_fileBound);
@@ -164,7 +146,7 @@ TEST_F(ProjectTest, DescriptionListIsImportedAndDeletedOnlyWithChecks) {
         "</UserDescriptions>";
     WriteUsersFile("Plant.rtusers", {{u"Op", u"anna"}});
 
-    WriteText("Plant.rtDesc", list);
+    WriteBytes("Plant.rtDesc", list);
     CRuntimeUsersProject without;
     without.Open(Path("Plant.quelprj"), false, 0, 0);
     EXPECT_TRUE(without.m_descriptions.empty());
@@ -178,7 +160,7 @@ TEST_F(ProjectTest, DescriptionListIsImportedAndDeletedOnlyWithChecks) {
     EXPECT_EQ(with.m_minNameLength, 3);
     EXPECT_EQ(with.m_minPasswordLength, 4);
 
-    WriteText("Plant.rtDesc", "unreadable");
+    WriteBytes("Plant.rtDesc", "unreadable");
     with.Open(Path("Plant.quelprj"), true, 0, 0);
     EXPECT_EQ(with.m_descriptions.size(), 2u) << "an unreadable list leaves the list as it was";
     EXPECT_FALSE(fs::exists(m_dir / "Plant.rtDesc")) << "and is deleted all the same";

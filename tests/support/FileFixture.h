@@ -1,0 +1,46 @@
+#pragma once
+// A test fixture with a fresh temporary folder and a recording message service installed.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/MessageService.h"
+#include "platform/Text.h"
+#include "support/RecordingMessages.h"
+
+namespace editusr {
+
+class CFileFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "editusr-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        CMessageService::Install(&m_messages);
+    }
+    void TearDown() override {
+        CMessageService::Install(nullptr);
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::u16string Path(const std::string& name) const { return Utf8ToUtf16((m_dir / name).string()); }
+    void WriteBytes(const std::string& name, const std::string& bytes) const {
+        std::ofstream(m_dir / name, std::ios::binary) << bytes;
+    }
+    std::string ReadBytes(const std::string& name) const {
+        std::ifstream in(m_dir / name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    std::filesystem::path m_dir;
+    CRecordingMessages m_messages;
+};
+
+}  // namespace editusr
