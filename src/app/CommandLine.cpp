@@ -31,6 +31,15 @@ bool IsTrimmed(char16_t c) {
     return c == u' ' || c == u'"';
 }
 
+// Blanks and double quotes trimmed from the right end, then from the left end.
+std::u16string TrimPath(const std::u16string& text) {
+    size_t end = text.size();
+    while (end > 0 && IsTrimmed(text[end - 1])) --end;
+    size_t begin = 0;
+    while (begin < end && IsTrimmed(text[begin])) ++begin;
+    return text.substr(begin, end - begin);
+}
+
 }  // namespace
 
 CCommandLine ParseCommandLine(std::u16string_view argumentText) {
@@ -42,13 +51,21 @@ CCommandLine ParseCommandLine(std::u16string_view argumentText) {
     if (!text.empty()) result.m_minNameLength = TakeNumber(text, u"-u");
     if (!text.empty()) result.m_minPasswordLength = TakeNumber(text, u"-p");
     result.m_saveEncrypted = TakeSwitch(text, u"-c");
-    if (!text.empty()) {
-        size_t end = text.size();
-        while (end > 0 && IsTrimmed(text[end - 1])) --end;
-        size_t begin = 0;
-        while (begin < end && IsTrimmed(text[begin])) ++begin;
-        result.m_projectPath = text.substr(begin, end - begin);
-    }
+    if (!text.empty()) result.m_projectPath = TrimPath(text);
+    return result;
+}
+
+CCommandLine ParseArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> options, path;
+    for (const std::string& argument : arguments) (argument.rfind('-', 0) == 0 ? options : path).push_back(argument);
+    CCommandLine result = ParseCommandLine(JoinArguments(options));
+    // What the options leave (an unknown option, a repeated one) goes in front of the path, as it would
+    // in the joined text.
+    std::u16string text = result.m_projectPath;
+    std::u16string pathText = JoinArguments(path);
+    if (!text.empty() && !pathText.empty()) text += u' ';
+    text += pathText;
+    result.m_projectPath = TrimPath(text);
     return result;
 }
 

@@ -24,4 +24,9 @@ CCommandLine ParseCommandLine(std::u16string_view text);
 // an argument that contains a blank wrapped in double quotes.
 std::u16string JoinArguments(const std::vector<std::string>& arguments);
 
+// The command line of the process from its separate arguments: the arguments that start with '-' are
+// read as the options text, the others form the path. Unlike ParseCommandLine on the joined text,
+// an option string inside the path ("/srv/line-c2/Plant.prj", "/tmp/ci-clone/...") stays in the path.
+CCommandLine ParseArguments(const std::vector<std::string>& arguments);
+
 }  // namespace editusr

@@ -69,7 +69,7 @@ bool CEditUsrApp::InitInstance(const std::vector<std::string>& arguments) {
 
     m_settings.ReadRegionalSettings();
 
-    const CCommandLine commandLine = ParseCommandLine(JoinArguments(arguments));
+    const CCommandLine commandLine = ParseArguments(arguments);
     m_settings.m_saveEncrypted = commandLine.m_saveEncrypted;
     m_settings.m_project.m_saveEncrypted = commandLine.m_saveEncrypted;
 

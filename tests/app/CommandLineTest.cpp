@@ -55,5 +55,35 @@ TEST(CommandLine, ArgumentsJoinWithQuotesAroundBlanks) {
     EXPECT_EQ(parsed.m_projectPath, u"/my plant/Pläne.prj");
 }
 
+TEST(CommandLine, ProcessArgumentsKeepOptionStringsInsideThePath) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::u16string path;
+        bool e;
+        int32_t u;
+        int32_t p;
+        bool c;
+    };
+    const Case cases[] = {
+        {{}, u"", false, 0, 0, false},
+        {{"-e", "-u4", "-p6", "-c", "/srv/plant/Plant.quelprj"}, u"/srv/plant/Plant.quelprj", true, 4, 6, true},
+        {{"/tmp/ci-clone/Plant.quelprj"}, u"/tmp/ci-clone/Plant.quelprj", false, 0, 0, false},
+        {{"-c", "/srv/line-e2/my-project.prj"}, u"/srv/line-e2/my-project.prj", false, 0, 0, true},
+        {{"/srv/Plant.prj", "-u3"}, u"/srv/Plant.prj", false, 3, 0, false},  // options may follow the path
+        {{"-u", "5", "/x.prj"}, u"5 /x.prj", false, 0, 0, false},            // as in the joined text
+        {{"-c", "-c", "/x"}, u"-c /x", false, 0, 0, true},
+        {{"-x", "/x"}, u"-x /x", false, 0, 0, false},  // unknown text stays in the path
+        {{"/my plant/P.prj"}, u"/my plant/P.prj", false, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        CCommandLine result = ParseArguments(c.arguments);
+        EXPECT_EQ(result.m_projectPath, c.path) << Utf16ToUtf8(c.path);
+        EXPECT_EQ(result.m_checkDescriptions, c.e) << Utf16ToUtf8(c.path);
+        EXPECT_EQ(result.m_minNameLength, c.u) << Utf16ToUtf8(c.path);
+        EXPECT_EQ(result.m_minPasswordLength, c.p) << Utf16ToUtf8(c.path);
+        EXPECT_EQ(result.m_saveEncrypted, c.c) << Utf16ToUtf8(c.path);
+    }
+}
+
 }  // namespace
 }  // namespace editusr
