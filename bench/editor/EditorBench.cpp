@@ -13,6 +13,7 @@
 
 #include "app/AppSettings.h"
 #include "editor/EditUsrDlg.h"
+#include "platform/HugePageHeap.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 #include "usersfile/RuntimeUsersProject.h"
@@ -134,6 +135,7 @@ BENCHMARK(BM_RefillItemList)->Unit(benchmark::kMillisecond);
 }  // namespace editusr
 
 int main(int argc, char** argv) {
+    editusr::UseHugePageHeap(argv);  // as the programs run
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

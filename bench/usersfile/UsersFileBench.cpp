@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/SampleUsers.h"
+#include "platform/HugePageHeap.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UsersDocument.h"
@@ -131,4 +132,11 @@ BENCHMARK(BM_WriteUsersFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace editusr
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    editusr::UseHugePageHeap(argv);  // as the programs run
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

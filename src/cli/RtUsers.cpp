@@ -9,6 +9,7 @@
 #include "cli/CliOptions.h"
 #include "crypt/FileKey.h"
 #include "platform/File.h"
+#include "platform/HugePageHeap.h"
 #include "platform/MessageService.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
@@ -237,5 +238,6 @@ int Run(int argc, char** argv) {
 }  // namespace editusr
 
 int main(int argc, char** argv) {
+    editusr::UseHugePageHeap(argv);
     return editusr::Run(argc, argv);
 }

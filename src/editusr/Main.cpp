@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "editusr/EditUsrApp.h"
+#include "platform/HugePageHeap.h"
 
 int main(int argc, char** argv) {
+    editusr::UseHugePageHeap(argv);
     QApplication application(argc, argv);  // takes Qt's own options (-platform ...) out of the arguments
     QApplication::setApplicationDisplayName(QStringLiteral("EditUsr"));
     editusr::CEditUsrApp::InstallPlatformServices();
