@@ -9,7 +9,7 @@ namespace editusr {
 namespace {
 
 // Bytes of file blocks converted at once by the bulk paths (on the stack, never kept).
-constexpr size_t BatchBytes = 4096;
+constexpr size_t BatchBytes = 65536;
 
 }  // namespace
 
