@@ -146,6 +146,13 @@ TEST_F(CryptFileTest, AttachedAtomicFileReplacesTheTargetOnlyWhenComplete) {
 
     std::u16string target = PathOf("users.rtusers");
     const Bytes old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+    // The archive's encrypted save: the stream and 32 zero bytes through a container attached to out.
+    auto WriteAttached = [&](COXCryptFile& file, CAtomicFile& out) {
+        file.Attach(out, CFile::modeWrite);
+        file.SetKey(key.data());
+        ASSERT_TRUE(file.Write(stream.data(), stream.size()));
+        ASSERT_TRUE(file.Write(zeros, sizeof zeros));
+    };
 
     // Abandoned save: the target keeps its old bytes.
     WriteBytes(target, old);
@@ -153,10 +160,7 @@ TEST_F(CryptFileTest, AttachedAtomicFileReplacesTheTargetOnlyWhenComplete) {
         CAtomicFile out;
         ASSERT_TRUE(out.Open(target));
         COXCryptFile file;
-        file.Attach(out, CFile::modeWrite);
-        file.SetKey(key.data());
-        ASSERT_TRUE(file.Write(stream.data(), stream.size()));
-        ASSERT_TRUE(file.Write(zeros, sizeof zeros));
+        WriteAttached(file, out);
         file.Abort();
         EXPECT_TRUE(out.IsOpen()) << "the attached file is the caller's";
         EXPECT_EQ(ReadBytes(target), old);
@@ -169,10 +173,7 @@ TEST_F(CryptFileTest, AttachedAtomicFileReplacesTheTargetOnlyWhenComplete) {
         CAtomicFile out;
         ASSERT_TRUE(out.Open(target));
         COXCryptFile file;
-        file.Attach(out, CFile::modeWrite);
-        file.SetKey(key.data());
-        ASSERT_TRUE(file.Write(stream.data(), stream.size()));
-        ASSERT_TRUE(file.Write(zeros, sizeof zeros));
+        WriteAttached(file, out);
         file.Abort();
         EXPECT_EQ(ReadBytes(target), old) << "nothing replaced before the atomic file closes";
         ASSERT_TRUE(out.Close());
@@ -185,10 +186,7 @@ TEST_F(CryptFileTest, AttachedAtomicFileReplacesTheTargetOnlyWhenComplete) {
         ASSERT_TRUE(out.Open(target));
         {
             COXCryptFile file;
-            file.Attach(out, CFile::modeWrite);
-            file.SetKey(key.data());
-            ASSERT_TRUE(file.Write(stream.data(), stream.size()));
-            ASSERT_TRUE(file.Write(zeros, sizeof zeros));
+            WriteAttached(file, out);
         }
         EXPECT_TRUE(out.IsOpen());
         ASSERT_TRUE(out.Close());
