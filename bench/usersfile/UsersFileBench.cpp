@@ -90,7 +90,7 @@ void BM_XmlBuild(benchmark::State& state) {
         doc.EnterElement();
         doc.AddElement(u"UserGroupsList");
         doc.EnterElement();
-        data.groups.ForEach([&](const std::u16string&, const CUserGroup& group) {
+        data.groups.ForEach([&](std::u16string_view, const CUserGroup& group) {
             doc.AddElement(u"UserGroup");
             doc.EnterElement();
             doc.AddElement(u"Name", group.Get(CUserGroup::Name));
@@ -101,7 +101,7 @@ void BM_XmlBuild(benchmark::State& state) {
             doc.LeaveElement();
             doc.LeaveElement();
         });
-        data.users.ForEach([&](const std::u16string&, const CUser& user) {
+        data.users.ForEach([&](std::u16string_view, const CUser& user) {
             doc.AddElement(u"User");
             doc.EnterElement();
             doc.AddElement(u"Name", user.Get(CUser::Name));

@@ -73,11 +73,11 @@ struct GroupMembers {
 GroupMembers Members(const CRuntimeUsersProject& project) {
     GroupMembers members;
     std::unordered_map<std::u16string, std::vector<size_t>> groupsByName;
-    project.m_groups.ForEach([&](const std::u16string&, const CUserGroup& group) {
+    project.m_groups.ForEach([&](std::u16string_view, const CUserGroup& group) {
         groupsByName[FoldCase(group.Get(CUserGroup::Name))].push_back(members.groups.size());
         members.groups.push_back({group, {}});
     });
-    project.m_users.ForEach([&](const std::u16string&, const CUser& user) {
+    project.m_users.ForEach([&](std::u16string_view, const CUser& user) {
         auto found = groupsByName.find(FoldCase(user.Get(CUser::GroupName)));
         if (found == groupsByName.end()) {
             members.ungrouped.push_back(user);
@@ -93,7 +93,7 @@ bool IsSecret(CUser::Field field) {
 }
 
 std::string UserValue(const CUser& user, CUser::Field field, bool showSecrets) {
-    const std::u16string& value = user.Get(field);
+    const std::u16string_view value = user.Get(field);
     if (IsSecret(field) && !showSecrets && !value.empty()) return "***";
     return Utf16ToUtf8(value);
 }
@@ -166,7 +166,7 @@ int Check(const CCliOptions& options) {
     std::string inProject = Text(IDS_DESCRIPTION_IN_PROJECT);
     for (char& c : inProject)
         if (c == '\n') c = ' ';
-    project.m_users.ForEach([&](const std::u16string& key, const CUser& user) {
+    project.m_users.ForEach([&](std::u16string_view key, const CUser& user) {
         for (const auto& [description, unused] : project.m_descriptions)
             if (EqualsNoCase(user.Get(CUser::Description), description))
                 lines.push_back(Utf16ToUtf8(user.Get(CUser::GroupName)) + "\\" + Utf16ToUtf8(key) + ": " + inProject);

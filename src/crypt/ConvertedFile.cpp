@@ -156,14 +156,14 @@ bool COXConvertedFile::LoadBlock() {
 size_t COXConvertedFile::ReadBlocks(uint8_t* destination, size_t count) {
     if (!WriteCurrentBlock()) return 0;
     Advance();
-    uint8_t batch[BatchBytes];
-    count = std::min(count, BatchBytes / m_blockSize);
+    // The blocks are read straight into the caller's buffer and converted there, all in one go: a
+    // large run is converted on every core.
     if (!FileSeek(m_blockStart)) return 0;
-    size_t got = FileRead(batch, count * m_blockSize);
+    size_t got = FileRead(destination, count * m_blockSize);
     if (got == 0) return 0;
     size_t blocks = (got + m_blockSize - 1) / m_blockSize;
-    std::memset(batch + got, 0, blocks * m_blockSize - got);  // a short last block reads as zero-filled
-    FromFile(batch, destination, blocks);
+    std::memset(destination + got, 0, blocks * m_blockSize - got);  // a short last block reads as zero-filled
+    FromFile(destination, destination, blocks);
     m_blockStart += static_cast<int64_t>((blocks - 1) * m_blockSize);
     std::memcpy(m_watch.GetData(), destination + (blocks - 1) * m_blockSize, m_blockSize);
     m_offset = m_blockSize;

@@ -15,9 +15,10 @@
 // how an attached save ends the way an own file destroyed without Close does. A container still
 // attached when it is destroyed is closed first (its current block is written).
 //
-// Bulk Read and Write convert the whole blocks that lie inside the caller's buffer in small batches
-// (ConvertFromFileBlocks, ConvertToFileBlocks); the bytes on disk and the blocks written are those
-// of the block-by-block rules. SetBulkConversion(false) goes block by block.
+// Bulk Read and Write convert the whole blocks that lie inside the caller's buffer (ConvertFromFileBlocks,
+// ConvertToFileBlocks): a read converts them in place in one go, a write in small batches; the bytes
+// on disk and the blocks written are those of the block-by-block rules. SetBulkConversion(false) goes
+// block by block.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,7 +78,8 @@ protected:
     virtual void ConvertFromFile(const uint8_t* source, uint8_t* destination) = 0;
     // One block, plain form -> file form.
     virtual void ConvertToFile(const uint8_t* source, uint8_t* destination) = 0;
-    // count consecutive blocks; by default one by one.
+    // count consecutive blocks; by default one by one. A read converts in place: source and
+    // destination may be the same buffer.
     virtual void ConvertFromFileBlocks(const uint8_t* source, uint8_t* destination, size_t count);
     virtual void ConvertToFileBlocks(const uint8_t* source, uint8_t* destination, size_t count);
 

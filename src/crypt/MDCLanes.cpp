@@ -1,6 +1,11 @@
 #include "crypt/MDCLanes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "crypt/MDCRound.h"
 
@@ -51,6 +56,33 @@ void Convert(CipherPath path, const MDCSchedule& k1, const MDCSchedule& k2, cons
     }
 }
 
+// Runs of at least this many blocks (2 MB) are shared out over the processor's cores; below it
+// starting a thread costs more than it saves.
+constexpr size_t ParallelBlocks = 65536;
+
+template <bool Encode>
+void ConvertOnCores(CipherPath path, const MDCSchedule& k1, const MDCSchedule& k2, const uint8_t* in, uint8_t* out,
+                    size_t count) {
+    const size_t cores = std::min<size_t>(std::thread::hardware_concurrency(), 8);
+    if (count < ParallelBlocks || cores < 2) {
+        Convert<Encode>(path, k1, k2, in, out, count);
+        return;
+    }
+    const size_t share = (count / cores + 15) / 16 * 16;  // whole groups of the widest lanes
+    std::vector<std::thread> helpers;
+    for (size_t start = share; start < count; start += share) {
+        const size_t blocks = std::min(share, count - start);
+        try {
+            helpers.emplace_back(Convert<Encode>, path, std::cref(k1), std::cref(k2), in + 32 * start,
+                                 out + 32 * start, blocks);
+        } catch (const std::system_error&) {  // no thread to be had: this one does that share
+            Convert<Encode>(path, k1, k2, in + 32 * start, out + 32 * start, blocks);
+        }
+    }
+    Convert<Encode>(path, k1, k2, in, out, std::min(share, count));
+    for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 bool CMDCLanes::IsSupported(CipherPath path) {
@@ -82,12 +114,12 @@ size_t CMDCLanes::Lanes(CipherPath path) {
 
 void CMDCLanes::Encode(CipherPath path, const MDCSchedule& k1, const MDCSchedule& k2, const uint8_t* in, uint8_t* out,
                        size_t count) {
-    Convert<true>(path, k1, k2, in, out, count);
+    ConvertOnCores<true>(path, k1, k2, in, out, count);
 }
 
 void CMDCLanes::Decode(CipherPath path, const MDCSchedule& k1, const MDCSchedule& k2, const uint8_t* in, uint8_t* out,
                        size_t count) {
-    Convert<false>(path, k1, k2, in, out, count);
+    ConvertOnCores<false>(path, k1, k2, in, out, count);
 }
 
 }  // namespace editusr

@@ -24,7 +24,8 @@ public:
     // Blocks converted side by side on a path.
     static size_t Lanes(CipherPath path);
 
-    // count blocks of 32 bytes; in and out may be the same buffer. The path must be supported.
+    // count blocks of 32 bytes; in and out may be the same buffer. The path must be supported. A
+    // large run is shared out over the processor's cores.
     static void Encode(CipherPath path, const MDCSchedule& k1, const MDCSchedule& k2, const uint8_t* in, uint8_t* out,
                        size_t count);
     static void Decode(CipherPath path, const MDCSchedule& k1, const MDCSchedule& k2, const uint8_t* in, uint8_t* out,

@@ -14,7 +14,7 @@ namespace editusr {
 
 namespace {
 
-bool IsTrue(const std::u16string& flag) {
+bool IsTrue(std::u16string_view flag) {
     return flag == u"true";  // exactly: "True" is not set
 }
 

@@ -1,6 +1,7 @@
 #include "editor/ItemList.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "gui/QtText.h"
@@ -20,10 +21,10 @@ std::vector<QString> ItemListRows(const CUserGroupList& groups, const CUserList&
     // The user rows of each folded group name, in the users' enumeration order. Users of one group
     // share the same group text, so each distinct text is folded once.
     std::unordered_map<std::u16string, std::vector<QString>, U16Hash> rowsByGroup;
-    std::unordered_map<std::u16string, std::vector<QString>*, U16Hash> bucketOfText;
+    std::unordered_map<std::u16string_view, std::vector<QString>*> bucketOfText;  // views of the stored users
     size_t userCount = 0;
-    users.ForEach([&](const std::u16string& name, const CUser& user) {
-        const std::u16string& group = user.Get(CUser::GroupName);
+    users.ForEach([&](std::u16string_view name, const CUser& user) {
+        const std::u16string_view group = user.Get(CUser::GroupName);
         auto known = bucketOfText.find(group);
         if (known == bucketOfText.end()) {
             known = bucketOfText.emplace(group, &rowsByGroup[FoldCase(group)]).first;
@@ -34,7 +35,7 @@ std::vector<QString> ItemListRows(const CUserGroupList& groups, const CUserList&
 
     std::vector<QString> rows;
     rows.reserve(groups.GetCount() + userCount);
-    groups.ForEach([&](const std::u16string& name, const CUserGroup&) {
+    groups.ForEach([&](std::u16string_view name, const CUserGroup&) {
         rows.push_back(ToQString(kGroupRowPrefix) + ToQString(name));
         auto members = rowsByGroup.find(FoldCase(name));
         if (members == rowsByGroup.end()) return;

@@ -74,15 +74,13 @@ public:
 
 protected:
     void Store(Record record) {
-        std::u16string name = record.Get(Record::Name);
         std::lock_guard<std::mutex> lock(m_lock);
-        m_records.Set(std::move(name), std::move(record));
+        m_records.Set(std::move(record));
     }
 
     bool StoreIfAbsent(Record record) {
-        std::u16string name = record.Get(Record::Name);
         std::lock_guard<std::mutex> lock(m_lock);
-        return m_records.Add(std::move(name), std::move(record));
+        return m_records.Add(std::move(record));
     }
 
     const Record* Find(std::u16string_view name) const { return m_records.Find(name); }

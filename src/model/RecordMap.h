@@ -26,8 +26,8 @@ template <class Record>
 class CRecordMap {
     struct Entry {
         std::u16string folded;
-        std::u16string key;
         Record record;
+        std::u16string_view key() const { return record.Get(Record::Name); }
     };
     using EntryPtr = std::shared_ptr<const Entry>;
     using Chunk = std::vector<EntryPtr>;  // sorted, never empty
@@ -55,7 +55,7 @@ class CRecordMap {
     }
     static int Compare(const Entry& entry, const KeyView& key) {
         int c = CompareUnits(entry.folded, key.folded);
-        return c != 0 ? c : CompareUnits(entry.key, key.key);
+        return c != 0 ? c : CompareUnits(entry.key(), key.key);
     }
     static bool EntryLess(const EntryPtr& entry, const KeyView& key) { return Compare(*entry, key) < 0; }
 
@@ -89,10 +89,11 @@ public:
         return it != chunk.end() && Compare(**it, view) == 0 ? &(*it)->record : nullptr;
     }
 
-    void Set(std::u16string key, Record record) { Store(std::move(key), std::move(record), /*replace=*/true); }
+    // Stores the record under its Name, replacing a record stored under that key.
+    void Set(Record record) { Store(std::move(record), /*replace=*/true); }
 
-    // Stores the record only when no record is stored under exactly this key; true when it did.
-    bool Add(std::u16string key, Record record) { return Store(std::move(key), std::move(record), /*replace=*/false); }
+    // Stores the record only when no record is stored under exactly its Name; true when it did.
+    bool Add(Record record) { return Store(std::move(record), /*replace=*/false); }
 
     void Delete(std::u16string_view key) {
         std::u16string folded = FoldCase(key);
@@ -131,23 +132,22 @@ public:
             if (++position.m_chunk == chunks.size()) position = Position();
         }
         record = entry->record;
-        return entry->key;
+        return std::u16string(entry->key());
     }
 
     // Calls visit(key, record) for every entry in enumeration order.
     template <class Visitor>
     void ForEach(Visitor&& visit) const {
         for (const ChunkPtr& chunk : m_chunks)
-            for (const EntryPtr& entry : *chunk) visit(entry->key, entry->record);
+            for (const EntryPtr& entry : *chunk) visit(entry->key(), entry->record);
     }
 
 private:
-    bool Store(std::u16string key, Record record, bool replace) {
+    bool Store(Record record, bool replace) {
+        const std::u16string_view key = record.Get(Record::Name);
         std::u16string folded = FoldCase(key);
-        const KeyView view{folded, key};
-        auto make = [&] {
-            return std::make_shared<const Entry>(Entry{std::move(folded), std::move(key), std::move(record)});
-        };
+        const KeyView view{folded, key};  // views the two strings that make() moves: unused after it
+        auto make = [&] { return std::make_shared<const Entry>(Entry{std::move(folded), std::move(record)}); };
         if (m_chunks.empty()) {
             m_chunks.push_back(std::make_shared<Chunk>(Chunk{make()}));
             m_count = 1;

@@ -2,12 +2,16 @@
 // The common form of the user and the group record: a fixed set of text fields, listed once in an
 // X-macro table (field name, attribute name in the users file) from which the field enumeration,
 // the field table and the accessors GetX()/SetX() are generated.
+//
+// The values are packed one after another in one string, with the end of each value kept beside it:
+// a record costs one allocation however many of its fields are set, which keeps a file of a hundred
+// thousand users small in memory and quick to load.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace editusr {
 
@@ -20,21 +24,66 @@ public:
         std::u16string_view attribute;  // empty for a field the users file gives by nesting
     };
 
-    const std::u16string& Get(FieldEnum field) const { return m_fields[field]; }
-    void Set(FieldEnum field, std::u16string value) { m_fields[field] = std::move(value); }
+    CTextRecord() = default;
+    CTextRecord(const CTextRecord&) = default;
+    CTextRecord& operator=(const CTextRecord&) = default;
+    // A moved-from record is left with every field empty.
+    CTextRecord(CTextRecord&& other) noexcept : m_text(std::move(other.m_text)), m_ends(other.m_ends) { other.Clear(); }
+    CTextRecord& operator=(CTextRecord&& other) noexcept {
+        if (this != &other) {
+            m_text = std::move(other.m_text);
+            m_ends = other.m_ends;
+            other.Clear();
+        }
+        return *this;
+    }
 
-protected:
-    std::array<std::u16string, Count> m_fields;
+    // The value of the field; valid until the record next changes.
+    std::u16string_view Get(FieldEnum field) const {
+        const uint32_t begin = Begin(field);
+        return std::u16string_view(m_text.data() + begin, m_ends[field] - begin);
+    }
+
+    // The value may be a view of this record.
+    void Set(FieldEnum field, std::u16string_view value) {
+        const uint32_t begin = Begin(field);
+        const uint32_t oldLength = m_ends[field] - begin;
+        m_text.replace(begin, oldLength, value.data(), value.size());
+        const uint32_t newLength = static_cast<uint32_t>(value.size());
+        for (size_t f = field; f < Count; ++f) m_ends[f] = m_ends[f] - oldLength + newLength;
+    }
+
+    // Sets every field at once.
+    void Assign(const std::array<std::u16string_view, Count>& values) {
+        size_t length = 0;
+        for (std::u16string_view value : values) length += value.size();
+        m_text.clear();
+        m_text.reserve(length);
+        for (size_t f = 0; f < Count; ++f) {
+            m_text.append(values[f]);
+            m_ends[f] = static_cast<uint32_t>(m_text.size());
+        }
+    }
+
+private:
+    void Clear() {
+        m_text.clear();
+        m_ends.fill(0);
+    }
+    uint32_t Begin(FieldEnum field) const { return field == 0 ? 0 : m_ends[field - 1]; }
+
+    std::u16string m_text;                // the values in field order
+    std::array<uint32_t, Count> m_ends{};  // where each value ends in m_text
 };
 
 #define EDITUSR_FIELD_ENUM_ENTRY(field, attribute) field,
 #define EDITUSR_FIELD_INFO_ENTRY(field, attribute) FieldInfo{field, u## #field, u"" attribute},
 #define EDITUSR_FIELD_ACCESSORS(field, attribute) \
     std::u16string Get##field() const {           \
-        return m_fields[field];                   \
+        return std::u16string(Get(field));        \
     }                                             \
-    void Set##field(std::u16string value) {       \
-        m_fields[field] = std::move(value);       \
+    void Set##field(std::u16string_view value) {  \
+        Set(field, value);                        \
     }
 
 }  // namespace editusr

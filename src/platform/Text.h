@@ -1,7 +1,10 @@
 #pragma once
 // UTF-16 text helpers of the core: conversions, comparison ignoring case, decimal numbers.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,24 @@ std::u16string AsciiLower(std::u16string_view text);
 // Leading blanks, an optional sign and the leading decimal digits; no digits gives 0.
 // Values beyond the 32-bit range are clamped.
 int32_t ParseDecimalInt(std::u16string_view text);
+
+// Index of the first unit `c` in text[from, end), or end; four units a step (little-endian lanes).
+inline size_t FindUnit(const char16_t* text, size_t from, size_t end, char16_t c) {
+    constexpr uint64_t kLow = 0x0001000100010001u;
+    constexpr uint64_t kHigh = 0x8000800080008000u;
+    const uint64_t pattern = kLow * c;
+    size_t i = from;
+    for (; i + 4 <= end; i += 4) {
+        uint64_t units;
+        std::memcpy(&units, text + i, sizeof units);
+        units ^= pattern;
+        // The lowest flagged lane is the first that matched (lanes above it may be flagged wrongly).
+        const uint64_t hit = (units - kLow) & ~units & kHigh;
+        if (hit != 0) return i + static_cast<size_t>(std::countr_zero(hit) >> 4);
+    }
+    while (i < end && text[i] != c) ++i;
+    return i;
+}
 
 std::u16string ToU16(std::string_view ascii);
 std::u16string DecimalText(int64_t value);

@@ -1,12 +1,14 @@
 #include "usersfile/UserRules.h"
 
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace editusr {
 
 namespace {
 
-bool ShorterThan(const std::u16string& text, int32_t minimum) {
+bool ShorterThan(std::u16string_view text, int32_t minimum) {
     return minimum != 0 && static_cast<int64_t>(text.size()) < minimum;
 }
 
@@ -19,10 +21,10 @@ int32_t Named(int32_t minimum) {
 std::vector<CRuleViolation> FindDuplicateDescriptions(const CUserList& users, const CUserRules& rules) {
     std::vector<CRuleViolation> found;
     if (!rules.m_checkDescriptions) return found;
-    std::unordered_set<std::u16string> seen;
-    users.ForEach([&](const std::u16string& key, const CUser& user) {
+    std::unordered_set<std::u16string_view> seen;  // views of the stored records, unchanged meanwhile
+    users.ForEach([&](std::u16string_view key, const CUser& user) {
         if (!seen.insert(user.Get(CUser::Description)).second)
-            found.push_back({UserRule::DuplicateDescription, key, user.Get(CUser::GroupName), 0});
+            found.push_back({UserRule::DuplicateDescription, std::u16string(key), std::u16string(user.Get(CUser::GroupName)), 0});
     });
     return found;
 }
@@ -30,17 +32,17 @@ std::vector<CRuleViolation> FindDuplicateDescriptions(const CUserList& users, co
 std::vector<CRuleViolation> FindLengthViolations(const CUserList& users, const CUserRules& rules) {
     std::vector<CRuleViolation> found;
     if (!rules.Any()) return found;
-    users.ForEach([&](const std::u16string& key, const CUser& user) {
-        const std::u16string& group = user.Get(CUser::GroupName);
-        const std::u16string& description = user.Get(CUser::Description);
-        const std::u16string& name = user.Get(CUser::Name);
-        const std::u16string& password = user.Get(CUser::Password);
+    users.ForEach([&](std::u16string_view key, const CUser& user) {
+        const std::u16string_view group = user.Get(CUser::GroupName);
+        const std::u16string_view description = user.Get(CUser::Description);
+        const std::u16string_view name = user.Get(CUser::Name);
+        const std::u16string_view password = user.Get(CUser::Password);
         if (rules.m_checkDescriptions && (description.empty() || ShorterThan(description, rules.m_minNameLength)))
-            found.push_back({UserRule::DescriptionLength, key, group, Named(rules.m_minNameLength)});
+            found.push_back({UserRule::DescriptionLength, std::u16string(key), std::u16string(group), Named(rules.m_minNameLength)});
         if (name.empty() || ShorterThan(name, rules.m_minNameLength))
-            found.push_back({UserRule::NameLength, key, group, Named(rules.m_minNameLength)});
+            found.push_back({UserRule::NameLength, std::u16string(key), std::u16string(group), Named(rules.m_minNameLength)});
         if (!password.empty() && ShorterThan(password, rules.m_minPasswordLength))
-            found.push_back({UserRule::PasswordLength, key, group, Named(rules.m_minPasswordLength)});
+            found.push_back({UserRule::PasswordLength, std::u16string(key), std::u16string(group), Named(rules.m_minPasswordLength)});
     });
     return found;
 }

@@ -1,6 +1,7 @@
 #include "xml/XmlDoc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -118,6 +119,22 @@ Token Incorrect(const char16_t* t, Token k, const char* what, uint32_t offset, u
     k.errorOffset = offset;
     k.end = i;
     return k;
+}
+
+// Index of the first unit at most '?' in t[i, end), or end; four units a step (little-endian lanes).
+// Every unit that ends a name in a start tag (white space, '=', '/', '>', '?', quotes) is one of them.
+uint32_t SkipNameUnits(const char16_t* t, uint32_t i, uint32_t end) {
+    constexpr uint64_t kLow = 0x0001000100010001u;
+    constexpr uint64_t kHigh = 0x8000800080008000u;
+    for (; i + 4 <= end; i += 4) {
+        uint64_t units;
+        std::memcpy(&units, t + i, sizeof units);
+        // Flags the lanes below '?' + 1; the lowest flagged lane is the first such unit.
+        const uint64_t below = (units - kLow * (u'?' + 1)) & ~units & kHigh;
+        if (below != 0) return i + static_cast<uint32_t>(std::countr_zero(below) >> 4);
+    }
+    while (i < end && t[i] > u'?') ++i;
+    return i;
 }
 
 // Index of the '>' that ends a delimiter such as "?>", "-->" or "]]>", searched from `i`; the text's
@@ -685,30 +702,36 @@ std::u16string CXmlDoc::GetTagName(uint32_t index) const {
 }
 
 std::u16string CXmlDoc::GetElementText(uint32_t index) const {
-    if (!IsElement(index)) return {};
+    std::u16string text;
+    ReadElementText(index, text);
+    return text;
+}
+
+void CXmlDoc::ReadElementText(uint32_t index, std::u16string& out) const {
+    out.clear();
+    if (!IsElement(index)) return;
     const Record& r = m_index[index];
-    if (r.firstChild != 0) return {};
+    if (r.firstChild != 0) return;
     const uint32_t contentStart = r.ContentStart();
     const uint32_t contentEnd = r.ContentEnd();
-    if (contentEnd <= contentStart) return {};
+    if (contentEnd <= contentStart) return;
     const char16_t* t = m_text;
     if (std::find(t + contentStart, t + contentEnd, u'<') == t + contentEnd) {
-        return UnescapeText(t + contentStart, contentEnd - contentStart);
+        AppendUnescaped(out, std::u16string_view(t + contentStart, contentEnd - contentStart));
+        return;
     }
-    std::u16string text;
     for (uint32_t pos = contentStart; pos < contentEnd;) {
         const Token k = NextToken(t, pos);
         if (k.kind == kXmlEndOfDocument || k.end > contentEnd) break;
         if (k.kind == kXmlText) {
-            text += UnescapeText(t + k.start, k.end - k.start);
+            AppendUnescaped(out, std::u16string_view(t + k.start, k.end - k.start));
         } else if (k.kind == kXmlCData) {
             const uint32_t from = k.start + 9;  // after "<![CDATA["
             const uint32_t to = k.end - 3;      // before "]]>"
-            if (from < to) text.append(t + from, to - from);
+            if (from < to) out.append(t + from, to - from);
         }
         pos = k.end;
     }
-    return text;
 }
 
 // Reads the start tag as tokens: the tag name, then attribute names, '=' and values (quoted, or
@@ -750,7 +773,7 @@ void CXmlDoc::ScanAttributes(uint32_t index) const {
             if (i < end && (t[i] == u'"' || t[i] == u'\'')) {
                 const char16_t quote = t[i];
                 entry.valueStart = ++i;
-                while (i < end && t[i] != quote) ++i;
+                i = static_cast<uint32_t>(FindUnit(t, i, end, quote));
                 entry.valueEnd = i;
                 if (i < end) ++i;
             } else {
@@ -776,6 +799,7 @@ void CXmlDoc::ScanAttributes(uint32_t index) const {
             continue;
         }
         const uint32_t start = i;
+        i = SkipNameUnits(t, i, end);
         while (i < end && !IsAttributeNameEnd(t[i])) ++i;
         if (tagName) {
             tagName = false;
@@ -825,17 +849,6 @@ std::u16string CXmlDoc::GetAttribute(uint32_t index, std::u16string_view name) c
     const AttributeSpot spot = FindAttribute(index, name);
     if (!spot.found) return {};
     return UnescapeText(m_text + spot.valueStart, spot.valueEnd - spot.valueStart);
-}
-
-void CXmlDoc::ForEachAttribute(
-    uint32_t index, const std::function<void(std::u16string_view name, std::u16string&& value)>& visit) const {
-    if (!IsElement(index)) return;
-    if (m_attributesOf != index) ScanAttributes(index);
-    const char16_t* base = m_text + m_index[index].start;
-    for (const AttributeEntry& e : m_attributes) {
-        visit(std::u16string_view(base + e.nameStart, e.nameEnd - e.nameStart),
-              UnescapeText(base + e.valueStart, e.valueEnd - e.valueStart));
-    }
 }
 
 // Replaces `oldLength` units at `pos`; false when the text would grow beyond kMaxDocumentLength.
@@ -1105,20 +1118,29 @@ bool CXmlDoc::AddElementUnder(uint32_t parent, uint32_t after, std::u16string_vi
 }
 
 std::u16string CXmlDoc::UnescapeText(const char16_t* text, size_t length) {
+    std::u16string out;
+    if (text == nullptr) return out;
+    out.reserve(length);
+    AppendUnescaped(out, std::u16string_view(text, length));
+    return out;
+}
+
+void CXmlDoc::UnescapeInto(std::u16string& out, std::u16string_view text) {
+    out.clear();
+    AppendUnescaped(out, text);
+}
+
+void CXmlDoc::AppendUnescaped(std::u16string& out, std::u16string_view in) {
     static constexpr struct {
         std::u16string_view entity;
         char16_t character;
     } kEntities[] = {{u"&lt;", u'<'}, {u"&amp;", u'&'}, {u"&gt;", u'>'}, {u"&apos;", u'\''}, {u"&quot;", u'"'}};
-    std::u16string out;
-    if (text == nullptr) return out;
-    const std::u16string_view in(text, length);
-    out.reserve(length);
     size_t i = 0;
     for (;;) {
         const size_t amp = in.find(u'&', i);
         if (amp == std::u16string_view::npos) {
             out.append(in.substr(i));
-            return out;
+            return;
         }
         out.append(in.substr(i, amp - i));
         i = amp;

@@ -86,13 +86,24 @@ public:
     std::u16string GetTagName() const { return GetTagName(m_currentPos); }
     std::u16string GetElementText(uint32_t index) const;
     std::u16string GetElementText() const { return GetElementText(m_currentPos); }
+    // GetElementText into `out`, whose storage is reused.
+    void ReadElementText(uint32_t index, std::u16string& out) const;
     std::u16string GetAttribute(uint32_t index, std::u16string_view name) const;
     std::u16string GetAttribute(std::u16string_view name) const { return GetAttribute(m_currentPos, name); }
-    // Calls visit(name, value) for every attribute of the element's start tag in the order written, the
-    // value unescaped as GetAttribute gives it; a name written twice comes twice. One pass over the
-    // tag, for readers that want many attributes of one element.
-    void ForEachAttribute(uint32_t index,
-                          const std::function<void(std::u16string_view name, std::u16string&& value)>& visit) const;
+    // Calls visit(name, escapedValue) for every attribute of the element's start tag in the order
+    // written; a name written twice comes twice. The value is the text as written: UnescapeInto gives
+    // what GetAttribute would. One pass over the tag, for readers that want many attributes of one
+    // element.
+    template <class Visitor>
+    void ForEachAttribute(uint32_t index, Visitor&& visit) const {
+        if (!IsElement(index)) return;
+        if (m_attributesOf != index) ScanAttributes(index);
+        const char16_t* base = m_text + m_index[index].start;
+        for (const AttributeEntry& e : m_attributes) {
+            visit(std::u16string_view(base + e.nameStart, e.nameEnd - e.nameStart),
+                  std::u16string_view(base + e.valueStart, e.valueEnd - e.valueStart));
+        }
+    }
 
     // Editing. Failures leave the text and the positions unchanged. Names that would not read back
     // as the same single name (empty, or holding white space, quotes or markup characters; element
@@ -111,6 +122,8 @@ public:
     // Text helpers.
     static std::u16string UnescapeText(const char16_t* text, size_t length);
     static std::u16string UnescapeText(std::u16string_view text) { return UnescapeText(text.data(), text.size()); }
+    // UnescapeText into `out`, whose storage is reused.
+    static void UnescapeInto(std::u16string& out, std::u16string_view text);
     static std::u16string EscapeText(std::u16string_view text, uint32_t options = 0);
     static std::u16string EncodeCData(std::u16string_view text);
 
@@ -145,6 +158,7 @@ private:
     bool TagNameMatches(const char16_t* token, size_t tokenLength, std::u16string_view name) const;
     std::u16string_view TokenName(uint32_t index) const;
     void ScanAttributes(uint32_t index) const;
+    static void AppendUnescaped(std::u16string& out, std::u16string_view text);
     AttributeSpot FindAttribute(uint32_t index, std::u16string_view name) const;
 
     void SetFirstError(std::u16string&& message);

@@ -292,7 +292,10 @@ TEST_F(ArchiveTest, ASaveKilledAtAnyMomentLeavesAReadableFile) {
             archive.OpenArchive(target, true);
             archive.AddElement(u"Root");
             archive.EnterElement();
-            for (const auto& value : big) archive.AddElement(u"Item", value);
+            for (const auto& value : big) {
+                archive.AddElement(u"Item", value);
+                archive.SetAttribute(u"Value", value);
+            }
             archive.LeaveElement();
             archive.CloseArchive();
             ::_exit(0);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <string_view>
 
 #include "model/User.h"
 #include "model/UserGroup.h"
@@ -23,6 +25,48 @@ TEST(Records, DefaultRecordsAreEmptyAndCopiesCarryEveryField) {
     copy.SetLevel(u"4294967295");
     EXPECT_EQ(copy.GetLevel(), u"4294967295");
     EXPECT_EQ(user.GetLevel(), u"Level-value");
+}
+
+// The values share one packed text: a change of one field must leave every other as it was,
+// whatever the lengths, and a value may come from the record itself.
+TEST(Records, ChangingOneFieldKeepsTheOthers) {
+    CUser user;
+    for (const auto& info : CUser::Fields()) user.Set(info.field, info.name);
+    for (const std::u16string_view value : {u"", u"x", u"a value far longer than any field name in the table"}) {
+        for (const auto& info : CUser::Fields()) {
+            CUser changed = user;
+            changed.Set(info.field, value);
+            for (const auto& other : CUser::Fields())
+                EXPECT_EQ(changed.Get(other.field), other.field == info.field ? value : other.name);
+        }
+    }
+    user.Set(CUser::Description, user.Get(CUser::Name));  // a view of the record's own text
+    user.Set(CUser::Name, user.Get(CUser::SynopticStyleSuorce));
+    EXPECT_EQ(user.GetDescription(), u"Name");
+    EXPECT_EQ(user.GetName(), u"SynopticStyleSuorce");
+
+    std::array<std::u16string_view, CUserGroup::FieldCount> values{};
+    values[CUserGroup::Name] = u"Operators";
+    values[CUserGroup::Language] = u"ITA";
+    CUserGroup group;
+    group.SetDescription(u"replaced");
+    group.Assign(values);
+    EXPECT_EQ(group.GetName(), u"Operators");
+    EXPECT_EQ(group.GetLanguage(), u"ITA");
+    EXPECT_EQ(group.GetDescription(), u"");
+}
+
+// The readers hand a record over and then read the next one into it.
+TEST(Records, AMovedFromRecordIsEmptyAndReusable) {
+    CUser user;
+    user.SetName(u"Giulia");
+    user.SetLevel(u"4294967295");
+    CUser taken = std::move(user);
+    EXPECT_EQ(taken.GetName(), u"Giulia");
+    for (const auto& info : CUser::Fields()) EXPECT_TRUE(user.Get(info.field).empty());  // NOLINT(bugprone-use-after-move)
+    user.SetLevel(u"3");
+    EXPECT_EQ(user.GetLevel(), u"3");
+    EXPECT_EQ(taken.GetLevel(), u"4294967295");
 }
 
 TEST(Records, FieldTablesNameEveryAttributeOnce) {

@@ -15,7 +15,7 @@ std::u16string Fixture(const std::string& name) {
 
 std::vector<std::u16string> UserKeys(const CUserList& users) {
     std::vector<std::u16string> keys;
-    users.ForEach([&](const std::u16string& key, const CUser&) { keys.push_back(key); });
+    users.ForEach([&](std::u16string_view key, const CUser&) { keys.emplace_back(key); });
     return keys;
 }
 
