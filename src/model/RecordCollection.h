@@ -64,6 +64,19 @@ public:
         m_records = other.m_records;
     }
 
+    // Stores every entry of other whose key is not stored in this collection yet; the records are
+    // shared, not copied, until one side changes.
+    void AddAbsent(const CRecordCollection& other) {
+        if (&other == this) return;
+        CRecordMap<Record> records;
+        {
+            std::lock_guard<std::mutex> lock(other.m_lock);
+            records = other.m_records;
+        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records.AddAbsent(records);
+    }
+
     // Calls visit(key, record) for every entry in enumeration order, under the lock; visit must not
     // call back into this collection.
     template <class Visitor>

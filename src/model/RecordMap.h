@@ -95,6 +95,43 @@ public:
     // Stores the record only when no record is stored under exactly its Name; true when it did.
     bool Add(Record record) { return Store(std::move(record), /*replace=*/false); }
 
+    // Adds every entry of other whose key is not stored here yet, sharing its records: one pass
+    // over both maps.
+    void AddAbsent(const CRecordMap& other) {
+        if (other.m_count == 0 || &other == this) return;
+        if (m_count == 0) {
+            *this = other;
+            return;
+        }
+        Chunks merged;
+        merged.reserve((m_count + other.m_count) / kChunkSize + 1);
+        auto current = std::make_shared<Chunk>();
+        size_t count = 0;
+        auto append = [&](const EntryPtr& entry) {
+            current->push_back(entry);
+            ++count;
+            if (current->size() == kChunkSize) {
+                merged.push_back(std::move(current));
+                current = std::make_shared<Chunk>();
+            }
+        };
+        Cursor mine(m_chunks), theirs(other.m_chunks);
+        while (!mine.AtEnd() && !theirs.AtEnd()) {
+            const Entry& a = *mine.Get();
+            const int c = Compare(a, KeyView{theirs.Get()->folded, theirs.Get()->key()});
+            if (c <= 0) append(mine.Take());
+            if (c >= 0) {
+                if (c > 0) append(theirs.Get());
+                theirs.Take();
+            }
+        }
+        while (!mine.AtEnd()) append(mine.Take());
+        while (!theirs.AtEnd()) append(theirs.Take());
+        if (!current->empty()) merged.push_back(std::move(current));
+        m_chunks = std::move(merged);
+        m_count = count;
+    }
+
     void Delete(std::u16string_view key) {
         std::u16string folded = FoldCase(key);
         KeyView view{folded, key};
@@ -173,6 +210,27 @@ private:
         }
         return true;
     }
+
+    // Walks the entries of a map in order.
+    class Cursor {
+    public:
+        explicit Cursor(const Chunks& chunks) : m_chunks(chunks) {}
+        bool AtEnd() const { return m_chunk == m_chunks.size(); }
+        const EntryPtr& Get() const { return (*m_chunks[m_chunk])[m_entry]; }
+        const EntryPtr& Take() {
+            const EntryPtr& entry = Get();
+            if (++m_entry == m_chunks[m_chunk]->size()) {
+                m_entry = 0;
+                ++m_chunk;
+            }
+            return entry;
+        }
+
+    private:
+        const Chunks& m_chunks;
+        size_t m_chunk = 0;
+        size_t m_entry = 0;
+    };
 
     // The first chunk whose last key is not below the key, or the number of chunks.
     size_t ChunkFor(const KeyView& key) const {

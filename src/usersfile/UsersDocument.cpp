@@ -1,9 +1,14 @@
 #include "usersfile/UsersDocument.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstring>
+#include <exception>
+#include <span>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -64,14 +69,13 @@ template <class Record>
 struct RecordScratch {
     std::array<std::u16string, Record::FieldCount> values;
     std::array<std::u16string_view, Record::FieldCount> views;
+    CXmlDoc::AttributeList attributes;
 };
 
-// Reads the next Name element into scratch.views (views of the document or of scratch.values),
-// with its defaults; false when there is none.
+// Reads the Name element into scratch.views (views of the document or of scratch.values), with its
+// defaults. Touches no state of the archive, so threads may read one archive side by side.
 template <class Record>
-bool ReadRecordValues(CXmlArchive& archive, RecordScratch<Record>& scratch) {
-    if (!archive.FindElement(kName)) return false;
-    const uint32_t element = archive.GetCurrentPosition();
+void ReadRecordValues(const CXmlArchive& archive, uint32_t element, RecordScratch<Record>& scratch) {
     scratch.views.fill({});
     archive.ReadElementText(element, scratch.values[Record::Name]);
     scratch.views[Record::Name] = scratch.values[Record::Name];
@@ -80,7 +84,7 @@ bool ReadRecordValues(CXmlArchive& archive, RecordScratch<Record>& scratch) {
     std::bitset<Record::FieldCount> seen;
     const auto& order = Record::AttributeOrder();
     size_t expected = 0;
-    archive.ForEachAttribute(element, [&](std::u16string_view name, std::u16string_view escapedValue) {
+    archive.ForEachAttribute(element, scratch.attributes, [&](std::u16string_view name, std::u16string_view escapedValue) {
         typename Record::Field field;
         if (expected < order.size() && SameText(AttributeNames<Record>()[expected], name)) {
             field = order[expected++];
@@ -100,22 +104,25 @@ bool ReadRecordValues(CXmlArchive& archive, RecordScratch<Record>& scratch) {
         }
     });
     if (scratch.views[Record::WebClientAutoLoggoff].empty()) scratch.views[Record::WebClientAutoLoggoff] = u"0";
-    return true;
 }
 
-bool ReadGroup(CUserGroup& group, CXmlArchive& archive, RecordScratch<CUserGroup>& scratch) {
-    if (!ReadRecordValues(archive, scratch)) return false;
+void AssignGroup(CUserGroup& group, const CXmlArchive& archive, uint32_t element, RecordScratch<CUserGroup>& scratch) {
+    ReadRecordValues(archive, element, scratch);
     group.Assign(scratch.views);
-    return true;
 }
 
-// The user read gets groupName, which must not view the user.
-bool ReadUser(CUser& user, CXmlArchive& archive, RecordScratch<CUser>& scratch, std::u16string_view groupName) {
-    if (!ReadRecordValues(archive, scratch)) return false;
+// The user gets groupName, which must not view the user.
+void AssignUser(CUser& user, const CXmlArchive& archive, uint32_t element, RecordScratch<CUser>& scratch,
+                std::u16string_view groupName) {
+    ReadRecordValues(archive, element, scratch);
     if (scratch.views[CUser::CannotChangePassword].empty()) scratch.views[CUser::CannotChangePassword] = u"true";
     scratch.views[CUser::GroupName] = groupName;
     user.Assign(scratch.views);
-    return true;
+}
+
+// The archive standing inside a UserGroup (User): moves to its next Name element; its index, or 0.
+uint32_t FindNameElement(CXmlArchive& archive) {
+    return archive.FindElement(kName) ? archive.GetCurrentPosition() : 0;
 }
 
 template <class Record>
@@ -141,15 +148,21 @@ ListFound EnterGroupsList(CXmlArchive& archive) {
 
 bool Serialize(CUserGroup& group, CXmlArchive& archive) {
     if (archive.IsStoring()) return WriteRecord(group, archive);
+    const uint32_t element = FindNameElement(archive);
+    if (element == 0) return false;
     RecordScratch<CUserGroup> scratch;
-    return ReadGroup(group, archive, scratch);
+    AssignGroup(group, archive, element, scratch);
+    return true;
 }
 
 bool Serialize(CUser& user, CXmlArchive& archive) {
     if (archive.IsStoring()) return WriteRecord(user, archive);
+    const uint32_t element = FindNameElement(archive);
+    if (element == 0) return false;
     RecordScratch<CUser> scratch;
     const std::u16string groupName(user.Get(CUser::GroupName));  // a user read keeps its group
-    return ReadUser(user, archive, scratch, groupName);
+    AssignUser(user, archive, element, scratch, groupName);
+    return true;
 }
 
 bool Read(CUserGroupList& groups, CXmlArchive& archive) {
@@ -159,7 +172,8 @@ bool Read(CUserGroupList& groups, CXmlArchive& archive) {
     RecordScratch<CUserGroup> scratch;
     while (archive.FindElement(kGroup)) {
         archive.EnterElement();
-        ReadGroup(group, archive, scratch);
+        // A UserGroup without a Name element leaves the record as the group before left it.
+        if (const uint32_t element = FindNameElement(archive)) AssignGroup(group, archive, element, scratch);
         if (!group.Get(CUserGroup::Name).empty()) groups.AddGroup(group);
         archive.LeaveElement();
     }
@@ -168,34 +182,115 @@ bool Read(CUserGroupList& groups, CXmlArchive& archive) {
     return true;
 }
 
+namespace {
+
+// One UsersList element and the group its users join.
+struct UsersOfGroup {
+    uint32_t list;
+    std::u16string group;
+};
+
+// Users lists of at least this much text in all are shared out over the processor's cores.
+constexpr size_t kTextPerPart = size_t(1) << 20;
+
+// Reads the users of the lists into users, in order: the first occurrence of a name wins and users
+// without a name are skipped. Touches no state of the archive.
+void ReadUsersOf(const CXmlArchive& archive, std::span<const UsersOfGroup> lists, CUserList& users) {
+    const std::u16string user = archive.Prefixed(kUser);
+    const std::u16string name = archive.Prefixed(kName);
+    RecordScratch<CUser> scratch;
+    CUser record;
+    for (const UsersOfGroup& of : lists) {
+        for (uint32_t u = archive.NextChildElement(of.list, 0, user); u != 0;
+             u = archive.NextChildElement(of.list, u, user)) {
+            const uint32_t element = archive.NextChildElement(u, 0, name);
+            if (element == 0) continue;
+            AssignUser(record, archive, element, scratch, of.group);
+            if (!record.Get(CUser::Name).empty()) users.AddUser(std::move(record));
+        }
+    }
+}
+
+// The lists cut into `parts` runs of about the same text, in order.
+std::vector<std::span<const UsersOfGroup>> CutIntoParts(const CXmlArchive& archive,
+                                                         const std::vector<UsersOfGroup>& lists, size_t parts) {
+    size_t total = 0;
+    for (const UsersOfGroup& of : lists) total += archive.GetElementRecord(of.list)->length;
+    std::vector<std::span<const UsersOfGroup>> runs;
+    size_t begin = 0;
+    size_t text = 0;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        text += archive.GetElementRecord(lists[i].list)->length;
+        // The run ends where the text reaches its share of the whole.
+        if (runs.size() + 1 < parts && text * parts >= total * (runs.size() + 1)) {
+            runs.emplace_back(lists.data() + begin, i + 1 - begin);
+            begin = i + 1;
+        }
+    }
+    if (begin < lists.size()) runs.emplace_back(lists.data() + begin, lists.size() - begin);
+    return runs;
+}
+
+}  // namespace
+
 bool Read(CUserList& users, CXmlArchive& archive) {
+    return ReadInParts(users, archive, 0);
+}
+
+bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts) {
     ListFound found = EnterGroupsList(archive);
     if (found != ListFound::Found) return found == ListFound::NoList;
+    // The users lists in order, each with its group: the group's name, or while a group has no name
+    // the name of the group before.
+    std::vector<UsersOfGroup> lists;
     CUserGroup group;
     RecordScratch<CUserGroup> groupScratch;
-    RecordScratch<CUser> userScratch;
-    std::u16string currentGroup;  // kept from one UserGroup to the next while a group has no name
+    std::u16string currentGroup;
     while (archive.FindElement(kGroup)) {
         archive.EnterElement();
-        ReadGroup(group, archive, groupScratch);
+        if (const uint32_t element = FindNameElement(archive)) AssignGroup(group, archive, element, groupScratch);
         if (!group.Get(CUserGroup::Name).empty()) currentGroup = group.Get(CUserGroup::Name);
-        if (archive.FindElement(kUsersList)) {
-            archive.EnterElement();
-            CUser user;
-            while (archive.FindElement(kUser)) {
-                archive.EnterElement();
-                ReadUser(user, archive, userScratch, currentGroup);
-                // The record is reused only when the next User has no Name, and such a user is skipped:
-                // so it can be handed over.
-                if (!user.Get(CUser::Name).empty()) users.AddUser(std::move(user));
-                archive.LeaveElement();
-            }
-            archive.LeaveElement();
-        }
+        // The UsersList that follows the Name element (any UsersList when there is none).
+        if (archive.FindElement(kUsersList)) lists.push_back({archive.GetCurrentPosition(), currentGroup});
         archive.LeaveElement();
     }
     archive.LeaveElement();
     archive.LeaveElement();
+
+    if (parts == 0) {
+        size_t text = 0;
+        for (const UsersOfGroup& of : lists) text += archive.GetElementRecord(of.list)->length;
+        parts = std::clamp<size_t>(text / kTextPerPart, 1, std::max(1u, std::thread::hardware_concurrency()));
+    }
+    const std::vector<std::span<const UsersOfGroup>> runs = CutIntoParts(archive, lists, parts);
+    if (runs.size() <= 1) {
+        ReadUsersOf(archive, lists, users);
+        return true;
+    }
+    // The first run goes straight into users, the others into lists of their own added in order, so
+    // the first occurrence still wins.
+    std::vector<CUserList> later(runs.size() - 1);
+    std::vector<std::thread> helpers;
+    std::vector<std::exception_ptr> failures(runs.size() - 1);
+    for (size_t k = 1; k < runs.size(); ++k) {
+        auto readRun = [&, k] {
+            try {
+                ReadUsersOf(archive, runs[k], later[k - 1]);
+            } catch (...) {
+                failures[k - 1] = std::current_exception();
+            }
+        };
+        try {
+            helpers.emplace_back(readRun);
+        } catch (const std::system_error&) {  // no thread to be had: this one reads that run
+            readRun();
+        }
+    }
+    ReadUsersOf(archive, runs[0], users);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    for (const CUserList& part : later) users.AddAbsent(part);
     return true;
 }
 

@@ -25,6 +25,10 @@ bool Serialize(CUser& user, CXmlArchive& archive);
 // records without a name are skipped. False when the document has no UserAndGroupSettings.
 bool Read(CUserGroupList& groups, CXmlArchive& archive);
 bool Read(CUserList& users, CXmlArchive& archive);
+// Read of the users with the users lists shared out in `parts` parts read side by side (Read picks
+// the count from the size of the lists and the processor's cores). Every count gives the same
+// collection.
+bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts);
 
 // Writes the whole document into a store-mode archive: the groups in collection order, each with the
 // users whose group matches its name ignoring case. Users of no group are not written.

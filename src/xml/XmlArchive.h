@@ -66,6 +66,8 @@ public:
     bool LoadText(CFile& file);
 
     void SetNamePrefix(std::u16string prefix) { m_namePrefix = std::move(prefix); }
+    // The name as FindElement searches for it: with the name prefix in front.
+    std::u16string Prefixed(std::u16string_view name) const;
     uint32_t GetFlags() const { return m_flags; }
     bool IsStoring() const { return (m_flags & StoreMode) != 0; }
     bool IsOpened() const { return m_opened; }
@@ -79,7 +81,6 @@ private:
     bool OpenForLoad(bool reportErrors);
     bool LoadPlainOrEncrypted(CFile& file);
     bool WriteOutput();
-    std::u16string Prefixed(std::u16string_view name) const;
     void ReportFileError(const CFileException& error, bool saving) const;
     void EmptyDocument();
 

@@ -649,17 +649,21 @@ void CXmlDoc::ResetPosition() {
     m_parentPos = m_currentPos = m_childPos = 0;
 }
 
+uint32_t CXmlDoc::NextChildElement(uint32_t parent, uint32_t after, std::u16string_view name) const {
+    if (after == 0 ? !m_index.IsValid(parent) : !IsElement(after)) return 0;
+    uint32_t r = after != 0 ? m_index[after].nextSibling : m_index[parent].firstChild;
+    for (; r != 0; r = m_index[r].nextSibling)
+        if (name.empty() || MatchesTagName(r, name)) return r;
+    return 0;
+}
+
 bool CXmlDoc::FindElement(std::u16string_view name) {
-    uint32_t r = m_currentPos != 0 ? m_index[m_currentPos].nextSibling : m_index[m_parentPos].firstChild;
-    for (; r != 0; r = m_index[r].nextSibling) {
-        if (name.empty() || MatchesTagName(r, name)) {
-            m_currentPos = r;
-            m_parentPos = m_index[r].Parent();
-            m_childPos = 0;
-            return true;
-        }
-    }
-    return false;
+    const uint32_t r = NextChildElement(m_parentPos, m_currentPos, name);
+    if (r == 0) return false;
+    m_currentPos = r;
+    m_parentPos = m_index[r].Parent();
+    m_childPos = 0;
+    return true;
 }
 
 bool CXmlDoc::FindChildElement(std::u16string_view name) {
@@ -739,25 +743,30 @@ void CXmlDoc::ReadElementText(uint32_t index, std::u16string& out) const {
 // at a token that starts with '>', '/' or '?'. The attributes found are kept, relative to the start
 // of the element, until the start tag changes other than through SetAttribute.
 void CXmlDoc::ScanAttributes(uint32_t index) const {
-    m_attributes.clear();
-    m_attributeNames = 0;
     m_attributesOf = index;
+    ScanStartTag(index, m_attributes);
+}
+
+void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
+    std::vector<AttributeList::AttributeEntry>& entries = list.m_entries;
+    entries.clear();
+    list.m_names = 0;
     const Record& r = m_index[index];
     const char16_t* t = m_text + r.start;       // offsets below are relative to the element
     const uint32_t end = r.startTagLength - 1;  // the '>' that ends the tag is never part of a token
     uint32_t i = 1;
     bool tagName = true;
     bool pending = false;  // an attribute name waits for its '='
-    AttributeEntry entry{};
-    m_attributesInsertAt = i;
+    AttributeList::AttributeEntry entry{};
+    list.m_insertAt = i;
     auto addPendingWithoutValue = [&]() {
         if (!pending) return;
         pending = false;
         entry.hasValue = false;
         entry.tokenStart = entry.valueStart = entry.nameStart;
         entry.tokenEnd = entry.valueEnd = entry.nameEnd;
-        m_attributes.push_back(entry);
-        m_attributeNames |= NameBit(t + entry.nameStart, entry.nameEnd - entry.nameStart);
+        entries.push_back(entry);
+        list.m_names |= NameBit(t + entry.nameStart, entry.nameEnd - entry.nameStart);
     };
     while (i < end) {
         const char16_t c = t[i];
@@ -781,12 +790,12 @@ void CXmlDoc::ScanAttributes(uint32_t index) const {
                 entry.valueEnd = i;
             }
             entry.tokenEnd = i;
-            m_attributesInsertAt = i;
+            list.m_insertAt = i;
             if (pending) {
                 pending = false;
                 entry.hasValue = true;
-                m_attributes.push_back(entry);
-                m_attributeNames |= NameBit(t + entry.nameStart, entry.nameEnd - entry.nameStart);
+                entries.push_back(entry);
+                list.m_names |= NameBit(t + entry.nameStart, entry.nameEnd - entry.nameStart);
             }
             continue;
         }
@@ -795,7 +804,7 @@ void CXmlDoc::ScanAttributes(uint32_t index) const {
             ++i;
             while (i < end && t[i] != c) ++i;
             if (i < end) ++i;
-            m_attributesInsertAt = i;
+            list.m_insertAt = i;
             continue;
         }
         const uint32_t start = i;
@@ -808,7 +817,7 @@ void CXmlDoc::ScanAttributes(uint32_t index) const {
             entry.nameStart = start;
             entry.nameEnd = i;
         }
-        m_attributesInsertAt = i;
+        list.m_insertAt = i;
     }
     addPendingWithoutValue();
 }
@@ -818,15 +827,15 @@ CXmlDoc::AttributeSpot CXmlDoc::FindAttribute(uint32_t index, std::u16string_vie
     if (m_attributesOf != index) ScanAttributes(index);
     const uint32_t base = m_index[index].start;
     AttributeSpot spot;
-    spot.insertAt = base + m_attributesInsertAt;
+    spot.insertAt = base + m_attributes.m_insertAt;
     // A name that holds no character at which a shorter name could match only matches itself, and
     // the filter tells at once when no attribute has it.
     if (!name.empty() && std::none_of(name.begin(), name.end(), IsNameMatchEnd) &&
-        (m_attributeNames & NameBit(name.data(), name.size())) == 0) {
+        (m_attributes.m_names & NameBit(name.data(), name.size())) == 0) {
         return spot;
     }
-    for (size_t k = 0; k < m_attributes.size(); ++k) {
-        const AttributeEntry& e = m_attributes[k];
+    for (size_t k = 0; k < m_attributes.m_entries.size(); ++k) {
+        const AttributeList::AttributeEntry& e = m_attributes.m_entries[k];
         const size_t n = e.nameEnd - e.nameStart;
         if (name.size() < n || (name.size() > n && !IsNameMatchEnd(name[n]))) continue;
         if (std::u16string_view(m_text + base + e.nameStart, n) != name.substr(0, n)) continue;
@@ -965,20 +974,20 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
 
     // Keep the attributes of this start tag in step with the text.
     const uint32_t at = pos - r.start;
-    AttributeEntry written{};
+    AttributeList::AttributeEntry written{};
     written.tokenStart = at + valueOffset;
     written.tokenEnd = at + static_cast<uint32_t>(text.size());
     written.valueStart = written.tokenStart + 1;
     written.valueEnd = written.tokenEnd - 1;
     written.hasValue = true;
     if (spot.found) {
-        AttributeEntry& e = m_attributes[spot.entry];
+        AttributeList::AttributeEntry& e = m_attributes.m_entries[spot.entry];
         written.nameStart = e.nameStart;
         written.nameEnd = e.nameEnd;
         e = written;
         const uint32_t shift = static_cast<uint32_t>(delta);
-        for (size_t k = spot.entry + 1; k < m_attributes.size(); ++k) {
-            AttributeEntry& later = m_attributes[k];
+        for (size_t k = spot.entry + 1; k < m_attributes.m_entries.size(); ++k) {
+            AttributeList::AttributeEntry& later = m_attributes.m_entries[k];
             later.nameStart += shift;
             later.nameEnd += shift;
             later.tokenStart += shift;
@@ -986,13 +995,13 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
             later.valueStart += shift;
             later.valueEnd += shift;
         }
-        if (m_attributesInsertAt >= at + oldLength) m_attributesInsertAt += shift;
+        if (m_attributes.m_insertAt >= at + oldLength) m_attributes.m_insertAt += shift;
     } else {
         written.nameStart = at + 1;
         written.nameEnd = at + 1 + static_cast<uint32_t>(name.size());
-        m_attributes.push_back(written);
-        m_attributeNames |= NameBit(name.data(), name.size());
-        m_attributesInsertAt = written.tokenEnd;
+        m_attributes.m_entries.push_back(written);
+        m_attributes.m_names |= NameBit(name.data(), name.size());
+        m_attributes.m_insertAt = written.tokenEnd;
     }
     return true;
 }

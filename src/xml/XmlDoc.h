@@ -98,12 +98,40 @@ public:
     void ForEachAttribute(uint32_t index, Visitor&& visit) const {
         if (!IsElement(index)) return;
         if (m_attributesOf != index) ScanAttributes(index);
-        const char16_t* base = m_text + m_index[index].start;
-        for (const AttributeEntry& e : m_attributes) {
-            visit(std::u16string_view(base + e.nameStart, e.nameEnd - e.nameStart),
-                  std::u16string_view(base + e.valueStart, e.valueEnd - e.valueStart));
-        }
+        VisitAttributes(index, m_attributes, visit);
     }
+
+    // Reading one parsed document from several threads at once: these change no position and no
+    // cached state, as long as nothing edits the document meanwhile.
+    //
+    // The attributes of one start tag, kept by the caller so that its storage is reused.
+    class AttributeList {
+    private:
+        friend class CXmlDoc;
+        // One attribute of a start tag, offsets relative to the element's start.
+        struct AttributeEntry {
+            uint32_t nameStart;
+            uint32_t nameEnd;
+            uint32_t tokenStart;  // the value as written, quotes included
+            uint32_t tokenEnd;
+            uint32_t valueStart;  // the value without its quotes
+            uint32_t valueEnd;
+            bool hasValue;  // written with '='
+        };
+        std::vector<AttributeEntry> m_entries;
+        uint32_t m_insertAt = 0;  // where a new attribute goes
+        uint64_t m_names = 0;     // filter: one bit per name hash
+    };
+    // ForEachAttribute with the caller's list.
+    template <class Visitor>
+    void ForEachAttribute(uint32_t index, AttributeList& list, Visitor&& visit) const {
+        if (!IsElement(index)) return;
+        ScanStartTag(index, list);
+        VisitAttributes(index, list, visit);
+    }
+    // The first child of `parent` after its child `after` (0: from the first child) whose name
+    // matches as FindElement matches; 0 when there is none.
+    uint32_t NextChildElement(uint32_t parent, uint32_t after, std::u16string_view name) const;
 
     // Editing. Failures leave the text and the positions unchanged. Names that would not read back
     // as the same single name (empty, or holding white space, quotes or markup characters; element
@@ -142,22 +170,15 @@ private:
         uint32_t nameEnd;
     };
     struct AttributeSpot;
-    // One attribute of a start tag, offsets relative to the element's start.
-    struct AttributeEntry {
-        uint32_t nameStart;
-        uint32_t nameEnd;
-        uint32_t tokenStart;  // the value as written, quotes included
-        uint32_t tokenEnd;
-        uint32_t valueStart;  // the value without its quotes
-        uint32_t valueEnd;
-        bool hasValue;  // written with '='
-    };
 
     bool IsElement(uint32_t index) const { return index != 0 && m_index.IsValid(index); }
     bool MatchesTagName(uint32_t index, std::u16string_view name) const;
     bool TagNameMatches(const char16_t* token, size_t tokenLength, std::u16string_view name) const;
     std::u16string_view TokenName(uint32_t index) const;
     void ScanAttributes(uint32_t index) const;
+    void ScanStartTag(uint32_t index, AttributeList& list) const;
+    template <class Visitor>
+    void VisitAttributes(uint32_t index, const AttributeList& list, Visitor& visit) const;
     static void AppendUnescaped(std::u16string& out, std::u16string_view text);
     AttributeSpot FindAttribute(uint32_t index, std::u16string_view name) const;
 
@@ -189,9 +210,16 @@ private:
     std::u16string m_markup;
     // The attributes of one start tag as last scanned (m_attributesOf 0: none).
     mutable uint32_t m_attributesOf = 0;
-    mutable std::vector<AttributeEntry> m_attributes;
-    mutable uint32_t m_attributesInsertAt = 0;
-    mutable uint64_t m_attributeNames = 0;  // filter: one bit per name hash
+    mutable AttributeList m_attributes;
 };
+
+template <class Visitor>
+void CXmlDoc::VisitAttributes(uint32_t index, const AttributeList& list, Visitor& visit) const {
+    const char16_t* base = m_text + m_index[index].start;
+    for (const AttributeList::AttributeEntry& e : list.m_entries) {
+        visit(std::u16string_view(base + e.nameStart, e.nameEnd - e.nameStart),
+              std::u16string_view(base + e.valueStart, e.valueEnd - e.valueStart));
+    }
+}
 
 }  // namespace editusr

@@ -55,6 +55,63 @@ TEST(UsersDocument, ReadersTakeTheFirstOccurrenceAndFillDefaults) {
     }
 }
 
+// Every user with every field, in enumeration order.
+std::vector<std::vector<std::u16string>> AllUsers(const CUserList& users) {
+    std::vector<std::vector<std::u16string>> all;
+    users.ForEach([&](std::u16string_view key, const CUser& user) {
+        std::vector<std::u16string> fields{std::u16string(key)};
+        for (const auto& info : CUser::Fields()) fields.emplace_back(user.Get(info.field));
+        all.push_back(std::move(fields));
+    });
+    return all;
+}
+
+// A large file is read in parts side by side; the parts must not change what the first occurrence
+// is, nor which group a nameless group's users join, nor what a reload keeps.
+TEST(UsersDocument, ReadingInPartsGivesTheSameUsers) {
+    // Names repeat across far-apart groups and differ in case; every seventh group has no name.
+    std::u16string text = u"<UserAndGroupSettings><UserGroupsList>";
+    for (int g = 0; g < 60; ++g) {
+        text += u"<UserGroup><Name Description=\"d\">" + (g % 7 == 3 ? std::u16string() : u"G" + DecimalText(g)) +
+                u"</Name><UsersList>";
+        for (int u = 0; u < 25; ++u) {
+            const int n = (g * 25 + u) * 7 % 400;
+            text += u"<User><Name Password=\"p" + DecimalText(g) + u"\" Level=\"" + DecimalText(u) + u"\">" +
+                    (n % 3 == 0 ? u"User" : u"user") + DecimalText(n) + u"</Name></User>";
+        }
+        text += u"</UsersList></UserGroup>";
+    }
+    text += u"</UserGroupsList></UserAndGroupSettings>";
+
+    CXmlArchive generated(CXmlArchive::kParsedText);
+    ASSERT_TRUE(generated.ParseText(text));
+    CXmlArchive fixture(CXmlArchive::kReadFile);
+    ASSERT_TRUE(fixture.OpenArchive(Fixture("readers.rtusers"), false));
+    for (CXmlArchive* archive : {&generated, &fixture}) {
+        CUserList inOne;
+        ASSERT_TRUE(ReadInParts(inOne, *archive, 1));
+        ASSERT_GT(inOne.GetCount(), 1u);
+        for (size_t parts : {2, 3, 4, 7, 100}) {
+            CUserList inParts;
+            ASSERT_TRUE(ReadInParts(inParts, *archive, parts));
+            EXPECT_EQ(AllUsers(inParts), AllUsers(inOne)) << parts << " parts";
+
+            // A reload into a list that holds some of the users keeps those.
+            CUserList kept;
+            CUser changed = inOne.GetUser(AllUsers(inOne)[1][0]);
+            changed.SetPassword(u"changed");
+            kept.SetUser(changed);
+            ASSERT_TRUE(ReadInParts(kept, *archive, parts));
+            EXPECT_EQ(kept.GetCount(), inOne.GetCount());
+            EXPECT_EQ(kept.GetUser(changed.GetName()).GetPassword(), u"changed");
+        }
+    }
+    CUserList users;
+    ASSERT_TRUE(ReadInParts(users, generated, 3));
+    EXPECT_EQ(users.GetUser(u"user7").GetPassword(), u"p0") << "the first occurrence wins";
+    EXPECT_EQ(users.GetUser(u"User132").GetGroupName(), u"G2") << "a nameless group's users join the group before";
+}
+
 TEST(UsersDocument, DocumentsWithoutListOrRoot) {
     struct Case {
         std::string file;
