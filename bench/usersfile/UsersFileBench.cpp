@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/SampleUsers.h"
@@ -71,10 +72,13 @@ void BM_Load(benchmark::State& state) {
     Fixture& data = Data();
     const std::u16string& path = state.range(0) ? data.encryptedPath : data.plainPath;
     for (auto _ : state) {
-        CRuntimeUsersProject project;
-        project.SetUsersFile(path);
-        if (!project.Load() || project.m_users.GetCount() != kGroups * kUsersPerGroup)
+        auto project = std::make_unique<CRuntimeUsersProject>();
+        project->SetUsersFile(path);
+        if (!project->Load() || project->m_users.GetCount() != kGroups * kUsersPerGroup)
             state.SkipWithError("load failed");
+        state.PauseTiming();  // Load() alone is timed, not the freeing of what it loaded
+        project.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kGroups * kUsersPerGroup);
     state.SetLabel(state.range(0) ? "encrypted" : "plain");

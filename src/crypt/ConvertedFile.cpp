@@ -1,15 +1,27 @@
 #include "crypt/ConvertedFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace editusr {
 
 namespace {
 
-// Bytes of file blocks converted at once by the bulk paths (on the stack, never kept).
+// Bytes of file blocks converted at once by the bulk write (on the stack, never kept).
 constexpr size_t BatchBytes = 65536;
+
+// A bulk read of at least two pieces is read a piece at a time while the other cores convert the
+// pieces already read.
+constexpr size_t PieceBytes = size_t(1) << 20;
+
+// The progress of a read shared with the converting threads: bytes read, and a flag once reading
+// has ended (so the value changes whenever a waiting thread must look again).
+constexpr size_t ReadEnded = size_t(1) << (sizeof(size_t) * 8 - 1);
 
 }  // namespace
 
@@ -156,19 +168,73 @@ bool COXConvertedFile::LoadBlock() {
 size_t COXConvertedFile::ReadBlocks(uint8_t* destination, size_t count) {
     if (!WriteCurrentBlock()) return 0;
     Advance();
-    // The blocks are read straight into the caller's buffer and converted there, all in one go: a
-    // large run is converted on every core.
+    // The blocks are read straight into the caller's buffer and converted there.
     if (!FileSeek(m_blockStart)) return 0;
-    size_t got = FileRead(destination, count * m_blockSize);
+    size_t got = ReadAndConvert(destination, count * m_blockSize);
     if (got == 0) return 0;
     size_t blocks = (got + m_blockSize - 1) / m_blockSize;
-    std::memset(destination + got, 0, blocks * m_blockSize - got);  // a short last block reads as zero-filled
-    FromFile(destination, destination, blocks);
     m_blockStart += static_cast<int64_t>((blocks - 1) * m_blockSize);
     std::memcpy(m_watch.GetData(), destination + (blocks - 1) * m_blockSize, m_blockSize);
     m_offset = m_blockSize;
     m_loaded = true;
     return blocks * m_blockSize;
+}
+
+// Reads up to `bytes` (whole blocks) from the file into destination and converts the blocks read in
+// place, a short last block zero-filled first. Bytes read.
+size_t COXConvertedFile::ReadAndConvert(uint8_t* destination, size_t bytes) {
+    const size_t pieceBytes = PieceBytes / m_blockSize * m_blockSize;
+    const size_t cores = std::min<size_t>(std::thread::hardware_concurrency(), 8);
+    auto zeroFillLastBlock = [&](size_t got) {
+        std::memset(destination + got, 0, (got + m_blockSize - 1) / m_blockSize * m_blockSize - got);
+    };
+    if (!m_conversion || pieceBytes == 0 || bytes < 2 * pieceBytes || cores < 2) {
+        const size_t got = FileRead(destination, bytes);
+        zeroFillLastBlock(got);
+        FromFile(destination, destination, (got + m_blockSize - 1) / m_blockSize);
+        return got;
+    }
+
+    std::atomic<size_t> progress{0};  // see ReadEnded
+    std::atomic<size_t> nextPiece{0};
+    auto convertPieces = [&] {
+        for (;;) {
+            const size_t start = nextPiece.fetch_add(1) * pieceBytes;
+            const size_t end = std::min(start + pieceBytes, bytes);
+            size_t seen = progress.load(std::memory_order_acquire);
+            while ((seen & ReadEnded) == 0 && seen < end) {
+                progress.wait(seen, std::memory_order_acquire);
+                seen = progress.load(std::memory_order_acquire);
+            }
+            const size_t read = seen & ~ReadEnded;
+            if (start >= read) return;
+            FromFile(destination + start, destination + start,
+                     (std::min(end, read) - start + m_blockSize - 1) / m_blockSize);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < cores; ++k) {
+        try {
+            helpers.emplace_back(convertPieces);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers
+        }
+    }
+    size_t got = 0;
+    while (got < bytes) {
+        const size_t want = std::min(pieceBytes, bytes - got);
+        const size_t read = FileRead(destination + got, want);
+        got += read;
+        if (read < want) break;
+        progress.store(got, std::memory_order_release);
+        progress.notify_all();
+    }
+    zeroFillLastBlock(got);
+    progress.store(got | ReadEnded, std::memory_order_release);
+    progress.notify_all();
+    convertPieces();
+    for (std::thread& helper : helpers) helper.join();
+    return got;
 }
 
 // At the start of a fresh block: writes up to count whole blocks of source, each followed by more

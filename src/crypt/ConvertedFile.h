@@ -16,9 +16,9 @@
 // attached when it is destroyed is closed first (its current block is written).
 //
 // Bulk Read and Write convert the whole blocks that lie inside the caller's buffer (ConvertFromFileBlocks,
-// ConvertToFileBlocks): a read converts them in place in one go, a write in small batches; the bytes
-// on disk and the blocks written are those of the block-by-block rules. SetBulkConversion(false) goes
-// block by block.
+// ConvertToFileBlocks): a read converts them in place, a large one on the other cores while it reads
+// on; a write converts in small batches. The bytes on disk and the blocks written are those of the
+// block-by-block rules. SetBulkConversion(false) goes block by block.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,8 +78,9 @@ protected:
     virtual void ConvertFromFile(const uint8_t* source, uint8_t* destination) = 0;
     // One block, plain form -> file form.
     virtual void ConvertToFile(const uint8_t* source, uint8_t* destination) = 0;
-    // count consecutive blocks; by default one by one. A read converts in place: source and
-    // destination may be the same buffer.
+    // count consecutive blocks; by default one by one. A read converts in place (source and
+    // destination may be the same buffer), and a large read converts different blocks on several
+    // threads at once.
     virtual void ConvertFromFileBlocks(const uint8_t* source, uint8_t* destination, size_t count);
     virtual void ConvertToFileBlocks(const uint8_t* source, uint8_t* destination, size_t count);
 
@@ -94,6 +95,7 @@ private:
     bool WriteCurrentBlock();
     bool LoadBlock();
     size_t ReadBlocks(uint8_t* destination, size_t count);
+    size_t ReadAndConvert(uint8_t* destination, size_t bytes);
     size_t WriteBlocks(const uint8_t* source, size_t count);
 
     // The file underneath: own or attached.
