@@ -398,6 +398,44 @@ TEST_F(CryptFileTest, LargeStreamInUnevenPiecesRoundTrips) {
     EXPECT_EQ(back, Padded(plain));
 }
 
+// A read of several megabytes is read in pieces while other threads convert them: every length
+// around the piece size and the file's end must come back whole, however the read starts, and a
+// file cut inside its last block reads that block zero-filled.
+TEST_F(CryptFileTest, MegabyteReadsComeBackWhole) {
+    std::mt19937 random(14);
+    Bytes key = TestKey(15);
+    constexpr size_t kMiB = size_t(1) << 20;
+    struct Case {
+        size_t length;
+        size_t cut;  // bytes cut off the end of the file
+    };
+    for (const Case c : {Case{2 * kMiB, 0}, Case{2 * kMiB + 7, 0}, Case{3 * kMiB - 32, 0}, Case{4 * kMiB + 33, 0},
+                         Case{2 * kMiB + 7, 5}, Case{3 * kMiB, 31}}) {
+        SCOPED_TRACE(testing::Message() << c.length << " cut " << c.cut);
+        Bytes plain = RandomBytes(random, c.length);
+        std::u16string path = PathOf("mega.bin");
+        {
+            COXCryptFile file;
+            ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+            file.SetKey(key.data());
+            ASSERT_TRUE(file.Write(plain.data(), plain.size()));
+            ASSERT_TRUE(file.Close());
+        }
+        std::filesystem::resize_file(Utf16ToUtf8(path), Padded(plain).size() - c.cut);
+        const Bytes expected = DecodeAll(Padded(ReadBytes(path)), key);
+        for (size_t first : {size_t(0), size_t(5)}) {
+            COXCryptFile file;
+            ASSERT_TRUE(file.Open(path, CFile::modeRead));
+            file.SetKey(key.data());
+            Bytes back(expected.size() + 100);
+            size_t got = first > 0 ? file.Read(back.data(), first) : 0;
+            got += file.Read(back.data() + got, back.size() - got);
+            back.resize(got);
+            EXPECT_EQ(back, expected) << "first read of " << first;
+        }
+    }
+}
+
 // Random streams, lengths and seeks: the bulk paths (on each vector path the processor has) read
 // the same bytes and write the same blocks in the same order as the block-by-block rules.
 TEST(CryptFileBulkTest, BulkPathsMatchBlockByBlock) {

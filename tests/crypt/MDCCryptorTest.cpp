@@ -112,7 +112,7 @@ TEST(MDCCryptorTest, OneChangedKeyByteOrPlainBitChangesTheWholeBlock) {
 }
 
 // Every path the processor has gives the bytes of the one-block code, for any count (whole lane
-// groups, padded tails, short tails), in place or not.
+// groups, padded tails, short tails, runs shared out over the cores), in place or not.
 TEST(MDCCryptorTest, BulkPathsMatchBlockByBlock) {
     std::mt19937 random(11);
     Key key = RandomBytes<96>(random);
@@ -123,6 +123,7 @@ TEST(MDCCryptorTest, BulkPathsMatchBlockByBlock) {
     counts.push_back(127);
     counts.push_back(128);
     counts.push_back(129);
+    counts.push_back(2 * 65536 + 37);  // shared out over the cores, with a tail
 
     for (CipherPath path : {CipherPath::Scalar, CipherPath::Avx2, CipherPath::Avx512}) {
         if (!CMDCLanes::IsSupported(path)) {
