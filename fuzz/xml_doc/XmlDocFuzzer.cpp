@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "XmlIndexCheck.h"
@@ -73,6 +74,43 @@ void WalkByNavigation(CXmlDoc& doc) {
     }
     Expect(visited + 1 == doc.GetRecordCount(), "navigation does not reach every element");
     doc.ResetPosition();
+}
+
+// The attributes a reader sees: through the document's own cache (kept in step by edits) and
+// through a list of the reader's own (scanned afresh, as readers on several threads do).
+void CheckAttributeReaders(const CXmlDoc& doc, uint32_t element) {
+    using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
+    Pairs cached, own;
+    doc.ForEachAttribute(element, [&](std::u16string_view name, std::u16string_view value) {
+        cached.emplace_back(name, value);
+    });
+    CXmlDoc::AttributeList list;
+    doc.ForEachAttribute(element, list, [&](std::u16string_view name, std::u16string_view value) {
+        own.emplace_back(name, value);
+    });
+    if (cached != own) {
+        std::string detail = "element " + std::to_string(element) + ":";
+        for (const Pairs* pairs : {&cached, &own}) {
+            detail += "\n ";
+            for (const auto& [name, value] : *pairs) detail += " [" + Utf16ToUtf8(name) + "]=[" + Utf16ToUtf8(value) + "]";
+        }
+        Fail("attribute readers disagree", detail + "\nin " + Utf16ToUtf8(doc.GetDocument()));
+    }
+}
+
+// Read-only navigation reaches the same elements as FindElement.
+void WalkByChildren(const CXmlDoc& doc) {
+    uint32_t visited = 0;
+    std::vector<uint32_t> parents{0};
+    while (!parents.empty()) {
+        const uint32_t parent = parents.back();
+        parents.pop_back();
+        for (uint32_t c = doc.NextChildElement(parent, 0, {}); c != 0; c = doc.NextChildElement(parent, c, {})) {
+            ++visited;
+            parents.push_back(c);
+        }
+    }
+    Expect(visited + 1 == doc.GetRecordCount(), "child navigation does not reach every element");
 }
 
 bool HasNotEnded(const CXmlDoc& doc) {
@@ -140,6 +178,7 @@ void RunEdits(CXmlDoc& doc, Script& script) {
                     break;
                 }
                 CheckConsistent(doc);
+                CheckAttributeReaders(doc, index);  // the tag's list as the edit left it, against a fresh scan
                 Expect(doc.GetAttribute(index, name) == value, "attribute does not read back",
                        Utf16ToUtf8(name + u"=" + value));
                 if (indexLikeParse) {
@@ -220,6 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       : doc.GetParseError() == u"Empty document",
            "error text and well-formedness disagree", Utf16ToUtf8(doc.GetParseError()));
     WalkByNavigation(doc);
+    WalkByChildren(doc);
+    for (uint32_t i = 1; i < doc.GetRecordCount(); ++i) CheckAttributeReaders(doc, i);
     const std::vector<Reading> first = ReadAll(doc);
     Expect(doc.ParseDocument() == wellFormed, "second parse differs");
     Expect(ReadAll(doc).size() == first.size(), "second parse differs in size");

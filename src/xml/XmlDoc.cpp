@@ -751,6 +751,7 @@ void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
     std::vector<AttributeList::AttributeEntry>& entries = list.m_entries;
     entries.clear();
     list.m_names = 0;
+    list.m_openQuote = false;
     const Record& r = m_index[index];
     const char16_t* t = m_text + r.start;       // offsets below are relative to the element
     const uint32_t end = r.startTagLength - 1;  // the '>' that ends the tag is never part of a token
@@ -784,7 +785,10 @@ void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
                 entry.valueStart = ++i;
                 i = static_cast<uint32_t>(FindUnit(t, i, end, quote));
                 entry.valueEnd = i;
-                if (i < end) ++i;
+                if (i < end)
+                    ++i;
+                else
+                    list.m_openQuote = true;
             } else {
                 while (i < end && !IsWhite(t[i]) && t[i] != u'>') ++i;
                 entry.valueEnd = i;
@@ -803,7 +807,10 @@ void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
         if (c == u'"' || c == u'\'') {  // a value without a name
             ++i;
             while (i < end && t[i] != c) ++i;
-            if (i < end) ++i;
+            if (i < end)
+                ++i;
+            else
+                list.m_openQuote = true;
             list.m_insertAt = i;
             continue;
         }
@@ -911,6 +918,9 @@ void CXmlDoc::ShiftFollowingSiblings(uint32_t index, int32_t delta) {
 bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16string_view value) {
     if (!IsElement(index) || !IsAttributeName(name) || value.find(u'\0') != std::u16string_view::npos) return false;
     const AttributeSpot spot = FindAttribute(index, name);
+    // In a start tag whose last quote is never closed, a new attribute would be read as part of
+    // that quoted text.
+    if (!spot.found && m_attributes.m_openQuote) return false;
     std::u16string& text = m_scratch;
     text.clear();
     uint32_t pos;

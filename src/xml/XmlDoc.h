@@ -121,6 +121,7 @@ public:
         std::vector<AttributeEntry> m_entries;
         uint32_t m_insertAt = 0;  // where a new attribute goes
         uint64_t m_names = 0;     // filter: one bit per name hash
+        bool m_openQuote = false;  // a quote opened in the tag is never closed
     };
     // ForEachAttribute with the caller's list.
     template <class Visitor>

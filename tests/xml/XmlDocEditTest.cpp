@@ -101,8 +101,6 @@ TEST(XmlDocEdit, SetAttribute) {
         {u"<X b/>t</X>", u"b", u"v", u"<X b=\"v\">t</X>"},
         {u"<X b=c/>t</X>", u"b", u"v", u"<X b=\"v\">t</X>"},
         {u"<X b=c/>t</X>", u"d", u"v", u"<X b=c/ d=\"v\">t</X>"},
-        // An unclosed quote in the tag name must not carry the new attribute past the '>'.
-        {u"<r='a>t</r='a>", u"0", u"", u"<r='a 0=\"\">t</r='a>"},
         {u"<a<=c/>", u"x", u"v", u"<a<=c x=\"v\"/>"},  // still empty
     };
     for (const Case& c : cases) {
@@ -322,6 +320,13 @@ TEST(XmlDocEdit, FailuresChangeNothing) {
     EXPECT_EQ(doc.GetTagName(), u"r");
     EXPECT_EQ(doc.GetChildPosition(), 0u);
     EXPECT_EQ(doc.GetRecordCount(), 3u);
+
+    // The tag name r='a holds a quote that the attribute scan sees opened and never closed: a new
+    // attribute would be read as part of that quoted text once the document is parsed again.
+    ASSERT_TRUE(doc.SetDocument(u"<r='a>t</r='a>"));
+    ASSERT_TRUE(doc.FindElement());
+    EXPECT_FALSE(doc.SetAttribute(u"n", u"v"));
+    EXPECT_EQ(doc.GetDocument(), u"<r='a>t</r='a>");
 }
 
 TEST(XmlDocEdit, Escaping) {
