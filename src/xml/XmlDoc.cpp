@@ -751,7 +751,7 @@ void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
     std::vector<AttributeList::AttributeEntry>& entries = list.m_entries;
     entries.clear();
     list.m_names = 0;
-    list.m_openQuote = false;
+    list.m_openEnd = false;
     const Record& r = m_index[index];
     const char16_t* t = m_text + r.start;       // offsets below are relative to the element
     const uint32_t end = r.startTagLength - 1;  // the '>' that ends the tag is never part of a token
@@ -788,8 +788,9 @@ void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
                 if (i < end)
                     ++i;
                 else
-                    list.m_openQuote = true;
+                    list.m_openEnd = true;
             } else {
+                if (i == end) list.m_openEnd = true;
                 while (i < end && !IsWhite(t[i]) && t[i] != u'>') ++i;
                 entry.valueEnd = i;
             }
@@ -810,7 +811,7 @@ void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
             if (i < end)
                 ++i;
             else
-                list.m_openQuote = true;
+                list.m_openEnd = true;
             list.m_insertAt = i;
             continue;
         }
@@ -918,9 +919,9 @@ void CXmlDoc::ShiftFollowingSiblings(uint32_t index, int32_t delta) {
 bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16string_view value) {
     if (!IsElement(index) || !IsAttributeName(name) || value.find(u'\0') != std::u16string_view::npos) return false;
     const AttributeSpot spot = FindAttribute(index, name);
-    // In a start tag whose last quote is never closed, a new attribute would be read as part of
-    // that quoted text.
-    if (!spot.found && m_attributes.m_openQuote) return false;
+    // A new attribute at the end of a start tag that ends in an open quote or a waiting '=' would be
+    // read as part of that.
+    if (!spot.found && m_attributes.m_openEnd) return false;
     std::u16string& text = m_scratch;
     text.clear();
     uint32_t pos;

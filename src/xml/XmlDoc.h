@@ -121,7 +121,9 @@ public:
         std::vector<AttributeEntry> m_entries;
         uint32_t m_insertAt = 0;  // where a new attribute goes
         uint64_t m_names = 0;     // filter: one bit per name hash
-        bool m_openQuote = false;  // a quote opened in the tag is never closed
+        // The tag ends inside a quote never closed, or with an '=' still waiting for its value: a
+        // new attribute written at its end would be read as part of that.
+        bool m_openEnd = false;
     };
     // ForEachAttribute with the caller's list.
     template <class Visitor>

@@ -321,12 +321,15 @@ TEST(XmlDocEdit, FailuresChangeNothing) {
     EXPECT_EQ(doc.GetChildPosition(), 0u);
     EXPECT_EQ(doc.GetRecordCount(), 3u);
 
-    // The tag name r='a holds a quote that the attribute scan sees opened and never closed: a new
-    // attribute would be read as part of that quoted text once the document is parsed again.
-    ASSERT_TRUE(doc.SetDocument(u"<r='a>t</r='a>"));
-    ASSERT_TRUE(doc.FindElement());
-    EXPECT_FALSE(doc.SetAttribute(u"n", u"v"));
-    EXPECT_EQ(doc.GetDocument(), u"<r='a>t</r='a>");
+    // A start tag that ends in a quote the attribute scan sees opened and never closed (the tag
+    // name r='a), or in an '=' still waiting for its value: a new attribute would be read as part
+    // of that once the document is parsed again.
+    for (const char16_t* document : {u"<r='a>t</r='a>", u"<r a= >t</r>", u"<r=>t</r=>"}) {
+        ASSERT_TRUE(doc.SetDocument(document));
+        ASSERT_TRUE(doc.FindElement());
+        EXPECT_FALSE(doc.SetAttribute(u"n", u"v")) << Utf16ToUtf8(document);
+        EXPECT_EQ(doc.GetDocument(), document);
+    }
 }
 
 TEST(XmlDocEdit, Escaping) {
