@@ -81,18 +81,17 @@ void WalkByNavigation(CXmlDoc& doc) {
 void CheckAttributeReaders(const CXmlDoc& doc, uint32_t element) {
     using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
     Pairs cached, own;
-    doc.ForEachAttribute(element, [&](std::u16string_view name, std::u16string_view value) {
-        cached.emplace_back(name, value);
-    });
+    doc.ForEachAttribute(
+        element, [&](std::u16string_view name, std::u16string_view value) { cached.emplace_back(name, value); });
     CXmlDoc::AttributeList list;
-    doc.ForEachAttribute(element, list, [&](std::u16string_view name, std::u16string_view value) {
-        own.emplace_back(name, value);
-    });
+    doc.ForEachAttribute(element, list,
+                         [&](std::u16string_view name, std::u16string_view value) { own.emplace_back(name, value); });
     if (cached != own) {
         std::string detail = "element " + std::to_string(element) + ":";
         for (const Pairs* pairs : {&cached, &own}) {
             detail += "\n ";
-            for (const auto& [name, value] : *pairs) detail += " [" + Utf16ToUtf8(name) + "]=[" + Utf16ToUtf8(value) + "]";
+            for (const auto& [name, value] : *pairs)
+                detail += " [" + Utf16ToUtf8(name) + "]=[" + Utf16ToUtf8(value) + "]";
         }
         Fail("attribute readers disagree", detail + "\nin " + Utf16ToUtf8(doc.GetDocument()));
     }

@@ -73,8 +73,8 @@ void ConvertOnCores(CipherPath path, const MDCSchedule& k1, const MDCSchedule& k
     for (size_t start = share; start < count; start += share) {
         const size_t blocks = std::min(share, count - start);
         try {
-            helpers.emplace_back(Convert<Encode>, path, std::cref(k1), std::cref(k2), in + 32 * start,
-                                 out + 32 * start, blocks);
+            helpers.emplace_back(Convert<Encode>, path, std::cref(k1), std::cref(k2), in + 32 * start, out + 32 * start,
+                                 blocks);
         } catch (const std::system_error&) {  // no thread to be had: this one does that share
             Convert<Encode>(path, k1, k2, in + 32 * start, out + 32 * start, blocks);
         }

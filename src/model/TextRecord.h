@@ -72,7 +72,7 @@ private:
     }
     uint32_t Begin(FieldEnum field) const { return field == 0 ? 0 : m_ends[field - 1]; }
 
-    std::u16string m_text;                // the values in field order
+    std::u16string m_text;                 // the values in field order
     std::array<uint32_t, Count> m_ends{};  // where each value ends in m_text
 };
 

@@ -24,7 +24,8 @@ std::vector<CRuleViolation> FindDuplicateDescriptions(const CUserList& users, co
     std::unordered_set<std::u16string_view> seen;  // views of the stored records, unchanged meanwhile
     users.ForEach([&](std::u16string_view key, const CUser& user) {
         if (!seen.insert(user.Get(CUser::Description)).second)
-            found.push_back({UserRule::DuplicateDescription, std::u16string(key), std::u16string(user.Get(CUser::GroupName)), 0});
+            found.push_back(
+                {UserRule::DuplicateDescription, std::u16string(key), std::u16string(user.Get(CUser::GroupName)), 0});
     });
     return found;
 }
@@ -38,11 +39,14 @@ std::vector<CRuleViolation> FindLengthViolations(const CUserList& users, const C
         const std::u16string_view name = user.Get(CUser::Name);
         const std::u16string_view password = user.Get(CUser::Password);
         if (rules.m_checkDescriptions && (description.empty() || ShorterThan(description, rules.m_minNameLength)))
-            found.push_back({UserRule::DescriptionLength, std::u16string(key), std::u16string(group), Named(rules.m_minNameLength)});
+            found.push_back({UserRule::DescriptionLength, std::u16string(key), std::u16string(group),
+                             Named(rules.m_minNameLength)});
         if (name.empty() || ShorterThan(name, rules.m_minNameLength))
-            found.push_back({UserRule::NameLength, std::u16string(key), std::u16string(group), Named(rules.m_minNameLength)});
+            found.push_back(
+                {UserRule::NameLength, std::u16string(key), std::u16string(group), Named(rules.m_minNameLength)});
         if (!password.empty() && ShorterThan(password, rules.m_minPasswordLength))
-            found.push_back({UserRule::PasswordLength, std::u16string(key), std::u16string(group), Named(rules.m_minPasswordLength)});
+            found.push_back({UserRule::PasswordLength, std::u16string(key), std::u16string(group),
+                             Named(rules.m_minPasswordLength)});
     });
     return found;
 }

@@ -84,25 +84,26 @@ void ReadRecordValues(const CXmlArchive& archive, uint32_t element, RecordScratc
     std::bitset<Record::FieldCount> seen;
     const auto& order = Record::AttributeOrder();
     size_t expected = 0;
-    archive.ForEachAttribute(element, scratch.attributes, [&](std::u16string_view name, std::u16string_view escapedValue) {
-        typename Record::Field field;
-        if (expected < order.size() && SameText(AttributeNames<Record>()[expected], name)) {
-            field = order[expected++];
-        } else {
-            const auto& fields = FieldsByAttribute<Record>();
-            auto found = fields.find(name);
-            if (found == fields.end()) return;
-            field = found->second;
-        }
-        if (seen[field]) return;
-        seen[field] = true;
-        if (FindUnit(escapedValue.data(), 0, escapedValue.size(), u'&') == escapedValue.size()) {
-            scratch.views[field] = escapedValue;  // a view of the document, which outlives this read
-        } else {
-            CXmlDoc::UnescapeInto(scratch.values[field], escapedValue);
-            scratch.views[field] = scratch.values[field];
-        }
-    });
+    archive.ForEachAttribute(
+        element, scratch.attributes, [&](std::u16string_view name, std::u16string_view escapedValue) {
+            typename Record::Field field;
+            if (expected < order.size() && SameText(AttributeNames<Record>()[expected], name)) {
+                field = order[expected++];
+            } else {
+                const auto& fields = FieldsByAttribute<Record>();
+                auto found = fields.find(name);
+                if (found == fields.end()) return;
+                field = found->second;
+            }
+            if (seen[field]) return;
+            seen[field] = true;
+            if (FindUnit(escapedValue.data(), 0, escapedValue.size(), u'&') == escapedValue.size()) {
+                scratch.views[field] = escapedValue;  // a view of the document, which outlives this read
+            } else {
+                CXmlDoc::UnescapeInto(scratch.values[field], escapedValue);
+                scratch.views[field] = scratch.values[field];
+            }
+        });
     if (scratch.views[Record::WebClientAutoLoggoff].empty()) scratch.views[Record::WebClientAutoLoggoff] = u"0";
 }
 
@@ -213,7 +214,7 @@ void ReadUsersOf(const CXmlArchive& archive, std::span<const UsersOfGroup> lists
 
 // The lists cut into `parts` runs of about the same text, in order.
 std::vector<std::span<const UsersOfGroup>> CutIntoParts(const CXmlArchive& archive,
-                                                         const std::vector<UsersOfGroup>& lists, size_t parts) {
+                                                        const std::vector<UsersOfGroup>& lists, size_t parts) {
     size_t total = 0;
     for (const UsersOfGroup& of : lists) total += archive.GetElementRecord(of.list)->length;
     std::vector<std::span<const UsersOfGroup>> runs;

@@ -63,7 +63,8 @@ TEST(Records, AMovedFromRecordIsEmptyAndReusable) {
     user.SetLevel(u"4294967295");
     CUser taken = std::move(user);
     EXPECT_EQ(taken.GetName(), u"Giulia");
-    for (const auto& info : CUser::Fields()) EXPECT_TRUE(user.Get(info.field).empty());  // NOLINT(bugprone-use-after-move)
+    for (const auto& info : CUser::Fields())
+        EXPECT_TRUE(user.Get(info.field).empty());  // NOLINT(bugprone-use-after-move)
     user.SetLevel(u"3");
     EXPECT_EQ(user.GetLevel(), u"3");
     EXPECT_EQ(taken.GetLevel(), u"4294967295");
