@@ -748,13 +748,16 @@ void CXmlDoc::ScanAttributes(uint32_t index) const {
 }
 
 void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
+    const Record& r = m_index[index];
+    // Offsets are relative to the element; the '>' that ends the tag is never part of a token.
+    ScanTagText(m_text + r.start, r.startTagLength - 1, list);
+}
+
+void CXmlDoc::ScanTagText(const char16_t* t, uint32_t end, AttributeList& list) {
     std::vector<AttributeList::AttributeEntry>& entries = list.m_entries;
     entries.clear();
     list.m_names = 0;
-    list.m_openEnd = false;
-    const Record& r = m_index[index];
-    const char16_t* t = m_text + r.start;       // offsets below are relative to the element
-    const uint32_t end = r.startTagLength - 1;  // the '>' that ends the tag is never part of a token
+    list.m_odd = false;
     uint32_t i = 1;
     bool tagName = true;
     bool pending = false;  // an attribute name waits for its '='
@@ -788,9 +791,9 @@ void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
                 if (i < end)
                     ++i;
                 else
-                    list.m_openEnd = true;
+                    list.m_odd = true;
             } else {
-                if (i == end) list.m_openEnd = true;
+                list.m_odd = true;
                 while (i < end && !IsWhite(t[i]) && t[i] != u'>') ++i;
                 entry.valueEnd = i;
             }
@@ -801,17 +804,17 @@ void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
                 entry.hasValue = true;
                 entries.push_back(entry);
                 list.m_names |= NameBit(t + entry.nameStart, entry.nameEnd - entry.nameStart);
+            } else {
+                list.m_odd = true;
             }
             continue;
         }
         addPendingWithoutValue();
         if (c == u'"' || c == u'\'') {  // a value without a name
+            list.m_odd = true;
             ++i;
             while (i < end && t[i] != c) ++i;
-            if (i < end)
-                ++i;
-            else
-                list.m_openEnd = true;
+            if (i < end) ++i;
             list.m_insertAt = i;
             continue;
         }
@@ -919,9 +922,6 @@ void CXmlDoc::ShiftFollowingSiblings(uint32_t index, int32_t delta) {
 bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16string_view value) {
     if (!IsElement(index) || !IsAttributeName(name) || value.find(u'\0') != std::u16string_view::npos) return false;
     const AttributeSpot spot = FindAttribute(index, name);
-    // A new attribute at the end of a start tag that ends in an open quote or a waiting '=' would be
-    // read as part of that.
-    if (!spot.found && m_attributes.m_openEnd) return false;
     std::u16string& text = m_scratch;
     text.clear();
     uint32_t pos;
@@ -957,13 +957,16 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     if (!spot.found && empty && pos == tagEnd - 1 && m_text[tagEnd - 2] == u'/') pos = tagEnd - 2;
     const bool atEnd =
         oldLength == 0 && (pos + slash == tagEnd - 1 ? !empty : pos == tagEnd - 2 && m_text[pos] == u'/');
+    // In an odd start tag a new attribute may be taken in by what stands before it (as by the '=' of
+    // <a b= > or an open quote): it is checked against a fresh scan.
+    const bool checkNew = !spot.found && m_attributes.m_odd;
     uint32_t nameEnd = 0;
     std::u16string original;
+    if (!atEnd || checkNew) original.assign(m_text + pos, oldLength + slash);
     if (!atEnd) {
         nameEnd = tag.start + 1;
         while (!IsTokenNameEnd(m_text[nameEnd])) ++nameEnd;
         if (pos < nameEnd) return false;
-        original.assign(m_text + pos, oldLength + slash);
     }
     if (!ReplaceText(pos, oldLength + slash, text)) return false;
     const int32_t delta = static_cast<int32_t>(text.size()) - static_cast<int32_t>(oldLength + slash);
@@ -976,6 +979,11 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
             ReplaceText(pos, static_cast<uint32_t>(text.size()), original);
             return false;
         }
+    }
+    if (checkNew && !ReadsBackAsWritten(index, delta, pos, valueOffset, text.size())) {
+        ReplaceText(pos, static_cast<uint32_t>(text.size()), original);
+        m_attributesOf = 0;
+        return false;
     }
     Record& r = m_index[index];
     r.startTagLength += static_cast<uint32_t>(delta);
@@ -1015,6 +1023,19 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
         m_attributes.m_insertAt = written.tokenEnd;
     }
     return true;
+}
+
+// Whether a fresh scan of the start tag, grown by delta, reads the attribute just written at pos
+// (" name=" then the quoted value from valueOffset, length units in all) as one attribute.
+bool CXmlDoc::ReadsBackAsWritten(uint32_t index, int32_t delta, uint32_t pos, uint32_t valueOffset,
+                                 size_t length) const {
+    const Record& tag = m_index[index];
+    AttributeList fresh;
+    ScanTagText(m_text + tag.start, tag.startTagLength + static_cast<uint32_t>(delta) - 1, fresh);
+    const uint32_t at = pos - tag.start;
+    return std::any_of(fresh.m_entries.begin(), fresh.m_entries.end(), [&](const AttributeList::AttributeEntry& e) {
+        return e.hasValue && e.nameStart == at + 1 && e.tokenStart == at + valueOffset && e.tokenEnd == at + length;
+    });
 }
 
 bool CXmlDoc::AddElement(std::u16string_view name, std::u16string_view value, uint32_t options) {

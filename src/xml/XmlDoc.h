@@ -121,9 +121,9 @@ public:
         std::vector<AttributeEntry> m_entries;
         uint32_t m_insertAt = 0;  // where a new attribute goes
         uint64_t m_names = 0;     // filter: one bit per name hash
-        // The tag ends inside a quote never closed, or with an '=' still waiting for its value: a
-        // new attribute written at its end would be read as part of that.
-        bool m_openEnd = false;
+        // The tag holds more than name="value" pairs and bare names (a nameless or unquoted value, a
+        // quote never closed): where a new attribute would read back has to be checked.
+        bool m_odd = false;
     };
     // ForEachAttribute with the caller's list.
     template <class Visitor>
@@ -180,6 +180,8 @@ private:
     std::u16string_view TokenName(uint32_t index) const;
     void ScanAttributes(uint32_t index) const;
     void ScanStartTag(uint32_t index, AttributeList& list) const;
+    static void ScanTagText(const char16_t* t, uint32_t end, AttributeList& list);
+    bool ReadsBackAsWritten(uint32_t index, int32_t delta, uint32_t pos, uint32_t valueOffset, size_t length) const;
     template <class Visitor>
     void VisitAttributes(uint32_t index, const AttributeList& list, Visitor& visit) const;
     static void AppendUnescaped(std::u16string& out, std::u16string_view text);

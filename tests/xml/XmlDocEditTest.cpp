@@ -324,7 +324,7 @@ TEST(XmlDocEdit, FailuresChangeNothing) {
     // A start tag that ends in a quote the attribute scan sees opened and never closed (the tag
     // name r='a), or in an '=' still waiting for its value: a new attribute would be read as part
     // of that once the document is parsed again.
-    for (const char16_t* document : {u"<r='a>t</r='a>", u"<r a= >t</r>", u"<r=>t</r=>"}) {
+    for (const char16_t* document : {u"<r='a>t</r='a>", u"<r a= >t</r>", u"<r=>t</r=>", u"<a<= />"}) {
         ASSERT_TRUE(doc.SetDocument(document));
         ASSERT_TRUE(doc.FindElement());
         EXPECT_FALSE(doc.SetAttribute(u"n", u"v")) << Utf16ToUtf8(document);
