@@ -12,8 +12,8 @@ namespace editusr {
 
 namespace {
 
-// Bytes of file blocks converted at once by the bulk write (on the stack, never kept).
-constexpr size_t BatchBytes = 65536;
+// Bytes of file blocks converted at once by the bulk write; a large batch is converted on every core.
+constexpr size_t WriteBatchBytes = size_t(4) << 20;
 
 // A bulk read of at least two pieces is read a piece at a time while the other cores convert the
 // pieces already read.
@@ -240,11 +240,11 @@ size_t COXConvertedFile::ReadAndConvert(uint8_t* destination, size_t bytes) {
 // At the start of a fresh block: writes up to count whole blocks of source, each followed by more
 // bytes of the caller. Bytes taken, 0 on an error.
 size_t COXConvertedFile::WriteBlocks(const uint8_t* source, size_t count) {
-    uint8_t batch[BatchBytes];
-    count = std::min(count, BatchBytes / m_blockSize);
-    ToFile(source, batch, count);
+    count = std::min(count, WriteBatchBytes / m_blockSize);
     size_t bytes = count * m_blockSize;
-    if (!FileSeek(m_blockStart) || !FileWrite(batch, bytes)) return 0;
+    if (m_writeBatch.size() < bytes) m_writeBatch.resize(bytes);
+    ToFile(source, m_writeBatch.data(), count);
+    if (!FileSeek(m_blockStart) || !FileWrite(m_writeBatch.data(), bytes)) return 0;
     m_blockStart += static_cast<int64_t>(bytes);
     return bytes;
 }
@@ -264,7 +264,7 @@ size_t COXConvertedFile::Read(void* buffer, size_t count) {
         m_offset += static_cast<uint32_t>(take);
         done += take;
         if (done == count) return done;
-        if (m_bulk && count - done >= m_blockSize && m_blockSize <= BatchBytes) {
+        if (m_bulk && count - done >= m_blockSize) {
             size_t got = ReadBlocks(out + done, (count - done) / m_blockSize);
             if (got == 0) return done;
             done += got;
@@ -287,7 +287,7 @@ bool COXConvertedFile::Write(const void* buffer, size_t count) {
         // More bytes follow: the current block is complete.
         if (!WriteCurrentBlock()) return false;
         Advance();
-        if (m_bulk && count - done > m_blockSize && m_blockSize <= BatchBytes) {
+        if (m_bulk && count - done > m_blockSize && m_blockSize <= WriteBatchBytes) {
             size_t taken = WriteBlocks(in + done, (count - done - 1) / m_blockSize);
             if (taken == 0) return false;
             done += taken;

@@ -17,8 +17,9 @@
 //
 // Bulk Read and Write convert the whole blocks that lie inside the caller's buffer (ConvertFromFileBlocks,
 // ConvertToFileBlocks): a read converts them in place, a large one on the other cores while it reads
-// on; a write converts in small batches. The bytes on disk and the blocks written are those of the
-// block-by-block rules. SetBulkConversion(false) goes block by block.
+// on; a write converts them in batches of up to 4 MB, a large batch on every core. The bytes on disk
+// and the blocks written are those of the block-by-block rules. SetBulkConversion(false) goes block
+// by block.
 
 #include <cstddef>
 #include <cstdint>
@@ -108,6 +109,7 @@ private:
     bool m_conversion = true;
     uint32_t m_blockSize;
     std::vector<uint8_t> m_fileBuffer;
+    std::vector<uint8_t> m_writeBatch;  // the file form of the blocks of one bulk write
     COXWatchBuffer m_watch;
     uint32_t m_offset = 0;     // next byte inside the current block, 0 to block size
     int64_t m_blockStart = 0;  // file offset of the current block
