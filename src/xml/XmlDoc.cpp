@@ -15,22 +15,6 @@ namespace {
 
 using Record = XmlElementRecord;
 
-// Units before the first zero unit of text[0, length), eight units a step.
-size_t FirstZero(const char16_t* text, size_t length) {
-    constexpr uint64_t kLow = 0x0001000100010001u;
-    constexpr uint64_t kHigh = 0x8000800080008000u;
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t a;
-        uint64_t b;
-        std::memcpy(&a, text + i, sizeof a);
-        std::memcpy(&b, text + i + 4, sizeof b);
-        if ((((a - kLow) & ~a) | ((b - kLow) & ~b)) & kHigh) break;
-    }
-    while (i < length && text[i] != 0) ++i;
-    return i;
-}
-
 constexpr bool IsWhite(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
@@ -439,7 +423,7 @@ bool CXmlDoc::FillDocument(size_t length, const std::function<size_t(char16_t* b
     if (!tooLarge) {
         if (length + 1 > m_capacity) ResizeText(length + 1);
         m_length = 0;
-        filled = FirstZero(m_text, std::min(fill(m_text), length));
+        filled = FindUnit(m_text, 0, std::min(fill(m_text), length), u'\0');  // the text ends at a zero unit
     }
     m_text[filled] = 0;
     m_length = static_cast<uint32_t>(filled);
