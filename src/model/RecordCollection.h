@@ -2,6 +2,7 @@
 // The operations the user and the group collection share: a name-keyed map of records with one
 // lock, held by each locked operation for its whole duration (never two collections at once).
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -29,14 +30,28 @@ public:
         return m_records.Exists(name);
     }
 
+    bool ExistsIgnoringCase(std::u16string_view name) const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_records.ExistsIgnoringCase(name);
+    }
+
+    // Counts the changes of the collection: an index kept beside it knows by this whether it is still
+    // up to date.
+    uint64_t Version() const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_version;
+    }
+
     void DeleteKey(std::u16string_view name) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_records.Delete(name);
+        ++m_version;
     }
 
     void DeleteAll() {
         std::lock_guard<std::mutex> lock(m_lock);
         m_records.Clear();
+        ++m_version;
     }
 
     // Empty when the collection is empty.
@@ -55,6 +70,7 @@ public:
         other.m_records.Clear();
         std::lock_guard<std::mutex> lock(m_lock);
         other.m_records = m_records;
+        ++other.m_version;
     }
 
     // Empties this collection, then stores every entry of other into it under its key.
@@ -62,6 +78,7 @@ public:
         if (&other == this) return;
         std::lock_guard<std::mutex> lock(m_lock);
         m_records = other.m_records;
+        ++m_version;
     }
 
     // Stores every entry of other whose key is not stored in this collection yet; the records are
@@ -75,6 +92,7 @@ public:
         }
         std::lock_guard<std::mutex> lock(m_lock);
         m_records.AddAbsent(records);
+        ++m_version;
     }
 
     // Calls visit(key, record) for every entry in enumeration order, under the lock; visit must not
@@ -89,11 +107,14 @@ protected:
     void Store(Record record) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_records.Set(std::move(record));
+        ++m_version;
     }
 
     bool StoreIfAbsent(Record record) {
         std::lock_guard<std::mutex> lock(m_lock);
-        return m_records.Add(std::move(record));
+        const bool added = m_records.Add(std::move(record));
+        if (added) ++m_version;
+        return added;
     }
 
     const Record* Find(std::u16string_view name) const { return m_records.Find(name); }
@@ -101,6 +122,7 @@ protected:
 private:
     mutable std::mutex m_lock;
     CRecordMap<Record> m_records;
+    uint64_t m_version = 0;
 };
 
 }  // namespace editusr

@@ -89,6 +89,18 @@ public:
         return it != chunk.end() && Compare(**it, view) == 0 ? &(*it)->record : nullptr;
     }
 
+    // Whether a record is stored under a key equal to this one ignoring case: the folded keys sort
+    // together, so one search finds the first of them.
+    bool ExistsIgnoringCase(std::u16string_view key) const {
+        std::u16string folded = FoldCase(key);
+        KeyView view{folded, std::u16string_view()};
+        size_t c = ChunkFor(view);
+        if (c == m_chunks.size()) return false;
+        const Chunk& chunk = *m_chunks[c];
+        auto it = std::lower_bound(chunk.begin(), chunk.end(), view, EntryLess);
+        return it != chunk.end() && (*it)->folded == folded;
+    }
+
     // Stores the record under its Name, replacing a record stored under that key.
     void Set(Record record) { Store(std::move(record), /*replace=*/true); }
 

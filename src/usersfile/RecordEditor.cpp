@@ -1,0 +1,227 @@
+#include "usersfile/RecordEditor.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Text.h"
+
+namespace editusr {
+
+namespace {
+
+constexpr int kLastFreeNumber = 99998;
+
+std::u16string FormatTime(const char* format, const LocalTime& t) {
+    char text[80];
+    std::snprintf(text, sizeof text, format, t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return ToU16(text);
+}
+
+// "Utente" or "Gruppo" followed by n in five digits, zero-padded.
+std::u16string NumberedName(std::u16string_view stem, int n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%.5d", n);
+    return std::u16string(stem) + ToU16(digits);
+}
+
+template <class Collection>
+std::optional<std::u16string> FirstFreeName(const Collection& records, std::u16string_view stem) {
+    for (int n = 1; n <= kLastFreeNumber; ++n) {
+        std::u16string name = NumberedName(stem, n);
+        if (!records.ExistsIgnoringCase(name)) return name;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::u16string CRecordEditor::PasswordTimeStamp(const LocalTime& time) {
+    return FormatTime("%04d-%02d-%02dT%02d:%02d:%02dZ", time);
+}
+
+std::u16string CRecordEditor::NewUserTimeStamp(const LocalTime& time) {
+    return FormatTime("%d-%d-%dT%d:%d:%dZ", time);
+}
+
+// ----- Users by group.
+
+std::unordered_map<std::u16string, CRecordEditor::NameList>& CRecordEditor::Members() const {
+    const uint64_t version = m_users.Version();
+    if (m_indexVersion == version) return m_members;
+    m_members.clear();
+    // Users of one group mostly share the same group text: each distinct text is folded once.
+    std::unordered_map<std::u16string_view, NameList*> listOfText;
+    m_users.ForEach([&](std::u16string_view name, const CUser& user) {
+        const std::u16string_view group = user.Get(CUser::GroupName);
+        auto known = listOfText.find(group);
+        if (known == listOfText.end()) known = listOfText.emplace(group, &m_members[FoldCase(group)]).first;
+        known->second->emplace_back(name);
+    });
+    m_indexVersion = version;
+    return m_members;
+}
+
+void CRecordEditor::AddMember(std::u16string_view group, std::u16string_view user) {
+    m_members[FoldCase(group)].emplace_back(user);
+}
+
+void CRecordEditor::RemoveMember(std::u16string_view group, std::u16string_view user) {
+    auto list = m_members.find(FoldCase(group));
+    if (list == m_members.end()) return;
+    auto found = std::find(list->second.begin(), list->second.end(), user);
+    if (found != list->second.end()) list->second.erase(found);
+    if (list->second.empty()) m_members.erase(list);
+}
+
+std::vector<std::u16string> CRecordEditor::UsersOfGroup(std::u16string_view group) const {
+    const auto& members = Members();
+    auto list = members.find(FoldCase(group));
+    return list != members.end() ? list->second : NameList();
+}
+
+// ----- Commits.
+
+CRecordEditor::UserCommit CRecordEditor::CommitUser(std::u16string_view nameAtSelection,
+                                                    std::u16string_view passwordAtSelection, const CUser& values,
+                                                    const LocalTime& now) {
+    Members();  // in step with the collection before it changes
+    const std::u16string oldName(nameAtSelection);
+    const bool existed = m_users.Exists(oldName);
+    const CUser replaced = m_users.GetUser(oldName);
+
+    CUser user = values;
+    user.Set(CUser::GroupName, replaced.Get(CUser::GroupName));
+    for (CUser::Field kept : {CUser::LogonScript, CUser::LogoffScript, CUser::SynopticStyleSuorce})
+        user.Set(kept, replaced.Get(kept));
+
+    const std::u16string newName(user.Get(CUser::Name));
+    const bool sameUser =
+        newName == oldName && m_users.Exists(newName) && user.Get(CUser::Password) == passwordAtSelection;
+    if (!sameUser) user.Set(CUser::TimePassword, PasswordTimeStamp(now));
+
+    UserCommit commit{oldName, newName, std::u16string(replaced.Get(CUser::GroupName)), existed};
+    m_users.DeleteKey(oldName);
+    if (existed) RemoveMember(commit.group, oldName);
+    const bool replacesOther = newName != oldName && m_users.Exists(newName);
+    if (replacesOther) RemoveMember(m_users.GetUser(newName).Get(CUser::GroupName), newName);
+    m_users.SetUser(std::move(user));
+    AddMember(commit.group, newName);
+    IndexInStep();
+    return commit;
+}
+
+std::vector<std::u16string> CRecordEditor::CommitGroup(std::u16string_view nameAtSelection, const CUserGroup& values) {
+    const std::u16string oldName(nameAtSelection);
+    const CUserGroup replaced = m_groups.GetGroup(oldName);
+    CUserGroup group = values;
+    for (CUserGroup::Field kept : {CUserGroup::LogonScript, CUserGroup::LogoffScript, CUserGroup::SynopticStyleSuorce})
+        group.Set(kept, replaced.Get(kept));
+    const std::u16string newName(group.Get(CUserGroup::Name));
+
+    // A rename takes the group's users along.
+    std::vector<std::u16string> moved;
+    if (!EqualsNoCase(newName, oldName)) {
+        auto& members = Members();
+        auto list = members.find(FoldCase(oldName));
+        if (list != members.end()) {
+            moved = std::move(list->second);
+            members.erase(list);
+            for (const std::u16string& name : moved) {
+                CUser user = m_users.GetUser(name);
+                user.Set(CUser::GroupName, newName);
+                m_users.SetUser(std::move(user));
+            }
+            NameList& target = members[FoldCase(newName)];
+            target.insert(target.end(), moved.begin(), moved.end());
+            IndexInStep();
+        }
+    }
+
+    m_groups.DeleteKey(oldName);
+    m_groups.SetGroup(std::move(group));
+    return moved;
+}
+
+// ----- New records.
+
+std::optional<std::u16string> CRecordEditor::FreeUserName() const {
+    return FirstFreeName(m_users, u"Utente");
+}
+
+std::optional<std::u16string> CRecordEditor::FreeGroupName() const {
+    return FirstFreeName(m_groups, u"Gruppo");
+}
+
+CUser CRecordEditor::NewUserRecord(std::u16string_view name, std::u16string_view group, const LocalTime& now) {
+    CUser user;
+    user.Set(CUser::Name, name);
+    user.Set(CUser::GroupName, group);
+    user.Set(CUser::ExpDaysPassw, u"0");
+    user.Set(CUser::Level, u"4294967295");
+    user.Set(CUser::AccessLevel, u"4294967295");
+    user.Set(CUser::AccDisabled, u"false");
+    user.Set(CUser::CannotBeChanged, u"false");
+    user.Set(CUser::EnableAutoLogoff, u"true");
+    user.Set(CUser::CannotChangePassword, u"true");
+    user.Set(CUser::MustChangePassword, u"false");
+    user.Set(CUser::AutoLogoffSecsTimeout, u"60");
+    user.Set(CUser::WebClientAutoLoggoff, u"0");
+    user.Set(CUser::TimePassword, NewUserTimeStamp(now));
+    return user;
+}
+
+CUserGroup CRecordEditor::NewGroupRecord(std::u16string_view name) {
+    CUserGroup group;
+    group.Set(CUserGroup::Name, name);
+    group.Set(CUserGroup::ExpiringDaysPassword, u"0");
+    group.Set(CUserGroup::DefLevel, u"0");
+    group.Set(CUserGroup::DefAccLevel, u"0");
+    group.Set(CUserGroup::EnableAutoLogoff, u"true");
+    group.Set(CUserGroup::AutoLogoffSecsTimeout, u"60");
+    group.Set(CUserGroup::WebClientAutoLoggoff, u"0");
+    return group;
+}
+
+std::optional<CUser> CRecordEditor::AddNewUser(std::u16string_view group, const LocalTime& now) {
+    const std::optional<std::u16string> name = FreeUserName();
+    if (!name) return std::nullopt;
+    Members();
+    CUser user = NewUserRecord(*name, group, now);
+    m_users.SetUser(user);
+    AddMember(group, *name);
+    IndexInStep();
+    return user;
+}
+
+std::optional<CUserGroup> CRecordEditor::AddNewGroup() {
+    const std::optional<std::u16string> name = FreeGroupName();
+    if (!name) return std::nullopt;
+    CUserGroup group = NewGroupRecord(*name);
+    m_groups.SetGroup(group);
+    return group;
+}
+
+// ----- Deletes.
+
+bool CRecordEditor::DeleteUser(std::u16string_view name) {
+    if (!m_users.Exists(name)) return false;
+    Members();
+    RemoveMember(m_users.GetUser(name).Get(CUser::GroupName), name);
+    m_users.DeleteKey(name);
+    IndexInStep();
+    return true;
+}
+
+std::vector<std::u16string> CRecordEditor::DeleteGroup(std::u16string_view name) {
+    m_groups.DeleteKey(name);
+    auto& members = Members();
+    auto list = members.find(FoldCase(name));
+    if (list == members.end()) return {};
+    NameList deleted = std::move(list->second);
+    members.erase(list);
+    for (const std::u16string& user : deleted) m_users.DeleteKey(user);
+    IndexInStep();
+    return deleted;
+}
+
+}  // namespace editusr

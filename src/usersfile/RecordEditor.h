@@ -1,0 +1,92 @@
+#pragma once
+// The rules of editing the records of a users file, in one place for the editor window and for rtusers:
+// a user or group rebuilt from its field values replaces the stored record, the TimePassword rule, a
+// group rename carried to its users, a group delete taking its users, the first free "Utente%.5d" or
+// "Gruppo%.5d" name and the defaults of new records. Both front ends call it, so the same edits give
+// the same file.
+//
+// Users are matched to groups ignoring case through an index of the users by folded group name, built
+// once from the collection and kept up to date by the edits made here; a change made to the collection
+// elsewhere (a load) is noticed by its version and the index is built again on next use.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/UserGroupList.h"
+#include "model/UserList.h"
+#include "platform/System.h"
+
+namespace editusr {
+
+class CRecordEditor {
+public:
+    CRecordEditor(CUserList& users, CUserGroupList& groups) : m_users(users), m_groups(groups) {}
+
+    // What a user commit changed: the key it replaced and the key it stored, with the user's group.
+    struct UserCommit {
+        std::u16string oldName;
+        std::u16string newName;
+        std::u16string group;
+        bool existed = false;  // a user was stored under the old name
+    };
+
+    // Replaces the user stored under nameAtSelection by a user with the values' fields. The group and the
+    // LogonScript, LogoffScript and SynopticStyleSuorce fields come from the user replaced (they have no
+    // field in the editor). TimePassword keeps the values' one when the name is unchanged, the user
+    // exists and the password equals passwordAtSelection; otherwise it becomes the time now.
+    UserCommit CommitUser(std::u16string_view nameAtSelection, std::u16string_view passwordAtSelection,
+                          const CUser& values, const LocalTime& now);
+
+    // Replaces the group stored under nameAtSelection by a group with the values' fields; the script
+    // fields come from the group replaced. A new name, other than the old one ignoring case, is carried to
+    // every user whose group equals the old name ignoring case. Returns the names of those users.
+    std::vector<std::u16string> CommitGroup(std::u16string_view nameAtSelection, const CUserGroup& values);
+
+    // The first of "Utente00001" ... "Utente99998" (or "Gruppo...") that no user (group) carries ignoring
+    // case; none when every one is taken.
+    std::optional<std::u16string> FreeUserName() const;
+    std::optional<std::u16string> FreeGroupName() const;
+
+    // New records with their defaults, stored; none when no free name is left (nothing changes then).
+    std::optional<CUser> AddNewUser(std::u16string_view group, const LocalTime& now);
+    std::optional<CUserGroup> AddNewGroup();
+
+    // Deletes the user stored under exactly this name; false when there is none.
+    bool DeleteUser(std::u16string_view name);
+    // Deletes the group stored under exactly this name and every user whose group equals the name
+    // ignoring case (also when no such group is stored). Returns the names of the users deleted.
+    std::vector<std::u16string> DeleteGroup(std::u16string_view name);
+
+    // The names of the users whose group equals this name ignoring case, in no particular order.
+    std::vector<std::u16string> UsersOfGroup(std::u16string_view group) const;
+
+    // The defaults of a new user and a new group.
+    static CUser NewUserRecord(std::u16string_view name, std::u16string_view group, const LocalTime& now);
+    static CUserGroup NewGroupRecord(std::u16string_view name);
+
+    // "2026-12-16T09:05:03Z", each part zero-padded: the stamp of a changed password.
+    static std::u16string PasswordTimeStamp(const LocalTime& time);
+    // "2026-12-16T9:5:3Z", without padding: the stamp of a new user.
+    static std::u16string NewUserTimeStamp(const LocalTime& time);
+
+private:
+    using NameList = std::vector<std::u16string>;
+
+    // The index of users by folded group name, built again when the collection changed elsewhere.
+    std::unordered_map<std::u16string, NameList>& Members() const;
+    // Edits of the index; an operation calls Members() before it changes the collection.
+    void AddMember(std::u16string_view group, std::u16string_view user);
+    void RemoveMember(std::u16string_view group, std::u16string_view user);
+    // After an edit made here: the index matches the collection again.
+    void IndexInStep() { m_indexVersion = m_users.Version(); }
+
+    CUserList& m_users;
+    CUserGroupList& m_groups;
+    mutable std::unordered_map<std::u16string, NameList> m_members;
+    mutable std::optional<uint64_t> m_indexVersion;
+};
+
+}  // namespace editusr
