@@ -64,7 +64,10 @@ constexpr std::pair<int, int> kControlTexts[] = {
 }  // namespace
 
 CEditUsrDlg::CEditUsrDlg(CAppSettings& app, int templateId)
-    : CDialog(templateId, nullptr), m_app(app), m_icon(LoadIconResource(IDR_MAINFRAME)) {
+    : CDialog(templateId, nullptr),
+      m_app(app),
+      m_icon(LoadIconResource(IDR_MAINFRAME)),
+      m_editor(app.m_project.m_users, app.m_project.m_groups) {
     // The dialog object goes with its window.
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
 
@@ -149,7 +152,12 @@ bool CEditUsrDlg::OnInitDialog() {
 void CEditUsrDlg::WireHandlers() {
     On(IDC_TAB, ControlEvent::TabChange, [this](const ControlEventArgs&) { LayOutPage(m_kind); });
     On(IDC_ITEM_LIST, ControlEvent::ListClick, [this](const ControlEventArgs&) { OnItemClick(); });
+    On(IDC_ADD_GROUP, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewGroup(); });
+    On(IDC_ADD_USER, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewUser(); });
+    On(IDC_DELETE, ControlEvent::Clicked, [this](const ControlEventArgs&) { DeleteItem(); });
+    On(IDC_RESTORE, ControlEvent::Clicked, [this](const ControlEventArgs&) { ReloadFile(); });
     On(IDC_HELP_BUTTON, ControlEvent::Clicked, [this](const ControlEventArgs&) { ShowAboutBox(); });
+    WireFieldHandlers();
 }
 
 void CEditUsrDlg::SetControlTexts() {
@@ -182,7 +190,11 @@ void CEditUsrDlg::RefillWorkingCopies() {
 }
 
 void CEditUsrDlg::RefillItemList() {
-    ListSetRows(IDC_ITEM_LIST, ItemListRows(m_groups, m_users));
+    ListSetRows(IDC_ITEM_LIST, m_itemList.Build(m_groups, m_users));
+}
+
+void CEditUsrDlg::ApplyRowEdits(const std::vector<RowEdit>& edits) {
+    for (const RowEdit& edit : edits) ListReplaceRows(IDC_ITEM_LIST, edit.row, edit.removed, edit.inserted);
 }
 
 void CEditUsrDlg::UpdateCommandsForKind(int kind) {
@@ -200,14 +212,9 @@ void CEditUsrDlg::UpdateCommandsForKind(int kind) {
 }
 
 void CEditUsrDlg::SelectGroupRow() {
-    const std::u16string row = std::u16string(kGroupRowPrefix) + m_name;
-    int count = ListRowCount(IDC_ITEM_LIST);
-    for (int i = 0; i < count; ++i) {
-        if (ListRowText(IDC_ITEM_LIST, i).starts_with(row)) {
-            ListSelectRow(IDC_ITEM_LIST, i);
-            return;
-        }
-    }
+    // Group rows are in order of their names, so the group's own row is the first that begins with it.
+    const int row = m_itemList.GroupRow(m_name);
+    if (row >= 0) ListSelectRow(IDC_ITEM_LIST, row);
 }
 
 void CEditUsrDlg::OnOK() {}

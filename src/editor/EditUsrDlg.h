@@ -10,12 +10,14 @@
 //   EditUsrDlgLayout.cpp   record display (show record, clear fields), the page layout, the window fitted
 //                          to a small screen
 //   EditUsrDlgLevels.cpp   the level combo box and the 16 access-level boxes
-//   EditUsrDlgItems.cpp    item commands (so far the list click; new group, new user, delete and reload
-//                          belong here too)
-// Field commit and checks (CommitRecord and the name, description and password checks) go into
-// EditUsrDlgCommit.cpp, the file commands (save, save as, open, OK, and the checks before saving) into
-// EditUsrDlgFiles.cpp. Only Cancel, Help and the close box are wired so far; the handlers of the other
-// commands and of the fields are added by WireHandlers() in EditUsrDlg.cpp as they come.
+//   EditUsrDlgCommit.cpp   field commits and checks: CommitRecord, the name, description and password
+//                          checks, the focus and check-box handlers
+//   EditUsrDlgItems.cpp    item commands: the list click, new group, new user, delete and reload
+// The file commands (save, save as, open, OK, and the checks before saving) go into EditUsrDlgFiles.cpp;
+// their handlers are added by WireHandlers() in EditUsrDlg.cpp as they come.
+//
+// What an edit does to the records is the core's CRecordEditor; the item list follows each edit in
+// place through CItemList (the rows that changed), and is rebuilt only when a whole file comes in.
 
 #include <QIcon>
 #include <QPoint>
@@ -25,10 +27,12 @@
 #include "app/AppSettings.h"
 #include "app/Levels.h"
 #include "app/Localization.h"
+#include "editor/ItemList.h"
 #include "editor/PageLayout.h"
 #include "gui/Dialog.h"
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
+#include "usersfile/RecordEditor.h"
 
 namespace editusr {
 
@@ -86,9 +90,26 @@ public:
     void MaskToLevelBoxes();
     void LevelBoxesToMask();
 
+    // ----- Field commits and checks.
+    // Rebuilds the shown user or group from the field values and the check boxes and stores it in the
+    // application's collections; the working copies and the item list follow. Nothing without a shown
+    // record. Takes no values itself.
+    void CommitRecord();
+    // Read their control's text, check it and, when it passes, commit it.
+    void CheckNameField();
+    void CheckDescriptionField();
+    void CheckPasswordField();
+
     // ----- Item commands.
     // Shows the record of the selected row of the item list; with no selected row, nothing.
     void OnItemClick();
+    // A new group, or a new user in the group of the selected row, with the first free name, shown.
+    void NewGroup();
+    void NewUser();
+    // Deletes the shown user, or the shown group with its users.
+    void DeleteItem();
+    // Loads the users file again: deleted records come back, changed ones keep their changes.
+    void ReloadFile();
 
     // The about box, modal (the Help button and F1).
     void ShowAboutBox();
@@ -111,6 +132,16 @@ private:
     void SetControlTexts();
     void HideFieldControls();
     void WireHandlers();
+    void WireFieldHandlers();
+    // The focus handlers of the fields and the handler of the check boxes.
+    void OnCheckedFieldFocusLost(int id, int receiver);
+    void OnFieldFocusLost();
+    void OnCheckBoxClicked();
+    void HideSoftInputPanel();
+    // Changes the rows of the item list in place.
+    void ApplyRowEdits(const std::vector<RowEdit>& edits);
+    void CommitUser();
+    void CommitGroup();
     bool IsSmallScreen() const { return m_app.GetScreenClass() == ScreenClass::Small; }
     std::u16string LevelText(std::u16string_view stored, LevelForm form) const;
 
@@ -121,6 +152,9 @@ private:
     // Working copies of the application's collections; the list and the record display read these.
     CUserList m_users;
     CUserGroupList m_groups;
+    // The rules of edits of the application's collections, and where each record's rows are in the list.
+    CRecordEditor m_editor;
+    CItemList m_itemList;
 
     int m_kind = KindStart;
     std::u16string m_kindLetter;

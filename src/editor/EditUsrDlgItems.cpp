@@ -1,6 +1,9 @@
-// Item commands: what a click in the item list shows.
+// Item commands: what a click in the item list shows, new groups and users, delete and reload. None asks
+// a question, and none commits the record shown before: its fields committed when they lost the focus.
 
 #include "editor/EditUsrDlg.h"
+#include "gui/MessageBoxService.h"
+#include "platform/System.h"
 #include "resources/ResourceIds.h"
 
 namespace editusr {
@@ -42,6 +45,103 @@ void CEditUsrDlg::OnItemClick() {
     LayOutPage(kind);
     MaskToLevelBoxes();
     ShowValues();
+}
+
+void CEditUsrDlg::NewUser() {
+    // The group of the selected row: its text without "+ ".
+    const int selected = ListSelectedRow(IDC_ITEM_LIST);
+    const std::u16string rowText = selected >= 0 ? ListRowText(IDC_ITEM_LIST, selected) : std::u16string();
+    const std::u16string group = rowText.size() > 2 ? rowText.substr(2) : std::u16string();
+    TakeValues();
+
+    const std::optional<CUser> user = m_editor.AddNewUser(group, CSystem::Current().GetLocalTime());
+    if (!user) {
+        AfxMessageBox(LocalizedText(IDS_NO_FREE_NAME), MessageIcon::Error);
+        return;
+    }
+    const std::u16string name(user->Get(CUser::Name));
+    m_app.m_project.m_users.CopyTo(m_users);
+    ApplyRowEdits(m_itemList.UserAdded(name, group));
+
+    FocusControl(IDC_ITEM_LIST);
+    ListSelectRow(IDC_ITEM_LIST, m_itemList.UserRow(name, group));
+
+    UpdateCommandsForKind(KindUser);
+    LayOutPage(KindUser);
+    m_kind = KindUser;
+    ClearFields(false);
+    // The fields show a new user's defaults, but the stored TimePassword stays the stamp of its creation
+    // until the password changes.
+    m_timePassword = user->Get(CUser::TimePassword);
+    m_name = name;
+    m_nameAtSelection = m_name;
+    m_passwordAtSelection = m_password;
+    m_kindLetter = u"U";
+    SetModified(true);
+    ShowValues();
+}
+
+void CEditUsrDlg::NewGroup() {
+    TakeValues();
+    const std::optional<CUserGroup> group = m_editor.AddNewGroup();
+    if (!group) {
+        AfxMessageBox(LocalizedText(IDS_NO_FREE_NAME), MessageIcon::Error);
+        return;
+    }
+    const std::u16string name(group->Get(CUserGroup::Name));
+    m_app.m_project.m_groups.CopyTo(m_groups);
+    ApplyRowEdits(m_itemList.GroupAdded(name));
+
+    FocusControl(IDC_ITEM_LIST);
+    ListSelectRow(IDC_ITEM_LIST, m_itemList.GroupRow(name));
+
+    UpdateCommandsForKind(KindGroup);
+    LayOutPage(KindGroup);
+    m_kind = KindGroup;
+    ClearFields(true);
+    m_name = name;
+    m_nameAtSelection = m_name;
+    m_passwordAtSelection = m_password;
+    m_kindLetter = u"G";
+    ShowValues();
+    SetModified(true);
+}
+
+void CEditUsrDlg::DeleteItem() {
+    TakeValues();
+    if (m_kindLetter == u"U") {
+        const std::u16string group(m_users.GetUser(m_name).Get(CUser::GroupName));
+        if (m_editor.DeleteUser(m_name)) ApplyRowEdits(m_itemList.UserRemoved(m_name, group));
+        m_app.m_project.m_users.CopyTo(m_users);
+        SetModified(true);
+    } else if (m_kindLetter == u"G") {
+        m_editor.DeleteGroup(m_name);
+        ApplyRowEdits(m_itemList.GroupRemovedWithUsers(m_name));
+        m_app.m_project.m_groups.CopyTo(m_groups);
+        m_app.m_project.m_users.CopyTo(m_users);
+        SetModified(true);
+    }
+    if (m_kindLetter == u"U" || m_kindLetter == u"G") ListSelectRow(IDC_ITEM_LIST, -1);
+
+    UpdateCommandsForKind(KindNothing);
+    LayOutPage(KindNothing);
+    m_kind = KindNothing;
+    m_kindLetter = u"N";
+    ClearFields(false);
+    ShowValues();
+}
+
+void CEditUsrDlg::ReloadFile() {
+    ShowValues();
+    m_app.ReloadProject();
+    RefillWorkingCopies();
+    ClearFields(false);
+    RefillItemList();
+    UpdateCommandsForKind(KindNothing);
+    LayOutPage(KindNothing);
+    m_kind = KindNothing;
+    SetModified(false);
+    m_kindLetter = u"N";
 }
 
 }  // namespace editusr

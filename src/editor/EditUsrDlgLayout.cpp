@@ -21,6 +21,9 @@ bool IsTrue(std::u16string_view flag) {
 }  // namespace
 
 void CEditUsrDlg::LayOutPage(int kind) {
+    // Controls hidden here pass the focus on without committing or checking anything.
+    CQuietFocus quiet(*this);
+
     // 1-2. Every field control at its canvas place, stretched over the client area.
     const CanvasScale scale = CanvasScale::ForClient(width(), height(), IsSmallScreen());
     for (const CanvasPlacement& placement : FieldCanvas()) {
@@ -28,8 +31,10 @@ void CEditUsrDlg::LayOutPage(int kind) {
         if (QWidget* control = Control(placement.id)) control->update();
     }
 
-    // 3. The level choices for the kind, keeping the selected index.
+    // 3. The level choices for the kind, keeping the selected index; the combo box then shows the level of
+    // the shown record again (the kept index may be another level's, or the level no entry of its own).
     FillLevelCombo(kind == KindUser ? LevelForm::User : LevelForm::Group, ComboGetCurSel(IDC_LEVEL));
+    if (kind == KindGroup || kind == KindUser) ComboSelectString(IDC_LEVEL, m_levelText);
 
     // 4. A group shows its defaults.
     bool group = kind == KindGroup;

@@ -2,8 +2,15 @@
 // The rows of the item list: "+ " and the group name for each group, each followed by seven blanks and
 // the name of every user whose group matches the group's name ignoring case. Users of no listed group
 // get no row.
+//
+// CItemList builds the rows once and then keeps an index of where each group's block of rows lies, so
+// that an edit of one record changes only the rows it touches: the list is never rebuilt for one edit,
+// and an edit costs about the same in a file of a hundred thousand users as in one of a thousand.
 
 #include <QString>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/UserGroupList.h"
@@ -17,5 +24,56 @@ inline constexpr char16_t kUserRowPrefix[] = u"       ";  // seven blanks
 // Groups and users in their collections' enumeration order. The users are grouped once, by the folded
 // group name, so the cost is linear in the number of records.
 std::vector<QString> ItemListRows(const CUserGroupList& groups, const CUserList& users);
+
+// One change of the list: at row, remove so many rows, then insert these.
+struct RowEdit {
+    int row = 0;
+    int removed = 0;
+    std::vector<QString> inserted;
+};
+
+class CItemList {
+public:
+    // The rows of the collections; the index starts over from them.
+    std::vector<QString> Build(const CUserGroupList& groups, const CUserList& users);
+
+    // Each change returns the row edits that bring the list in step with it, to be applied in order.
+    std::vector<RowEdit> UserAdded(std::u16string_view name, std::u16string_view group);
+    std::vector<RowEdit> UserRemoved(std::u16string_view name, std::u16string_view group);
+    std::vector<RowEdit> GroupAdded(std::u16string_view name);
+    std::vector<RowEdit> GroupRemoved(std::u16string_view name);
+    // The group and every user whose group matches its name ignoring case, also under the other groups
+    // of that name.
+    std::vector<RowEdit> GroupRemovedWithUsers(std::u16string_view name);
+
+    // The row of the group of exactly this name, of a user in the block of that group; -1 when none.
+    int GroupRow(std::u16string_view name) const;
+    int UserRow(std::u16string_view name, std::u16string_view group) const;
+
+private:
+    // Keys in the collections' enumeration order: folded, then exact.
+    struct Key {
+        std::u16string folded;
+        std::u16string name;
+        bool operator<(const Key& other) const {
+            return folded != other.folded ? folded < other.folded : name < other.name;
+        }
+    };
+    using Members = std::vector<Key>;  // the users of one folded group name, in order
+    struct Group {
+        Key key;
+        const Members* members;  // never null; the map's nodes stay where they are
+    };
+
+    static Key MakeKey(std::u16string_view name);
+    Members& MembersOf(std::u16string_view group);
+    // The first row of the block of the group at index i.
+    int BlockRow(size_t index) const;
+    // The groups whose folded name is folded: [first, last).
+    std::pair<size_t, size_t> GroupsFolded(const std::u16string& folded) const;
+
+    std::vector<Group> m_groups;  // in order
+    std::unordered_map<std::u16string, Members> m_members;
+};
 
 }  // namespace editusr

@@ -339,6 +339,10 @@ void CDialog::ListSetRows(int id, std::vector<QString> rows) {
     if (CReportList* list = List(id)) list->Rows().SetRows(std::move(rows));
 }
 
+void CDialog::ListReplaceRows(int id, int row, int count, std::vector<QString> rows) {
+    if (CReportList* list = List(id)) list->Rows().ReplaceRows(row, count, std::move(rows));
+}
+
 int CDialog::ListRowCount(int id) const {
     CReportList* list = List(id);
     return list != nullptr ? list->Rows().RowCount() : 0;
@@ -583,6 +587,10 @@ bool CDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void CDialog::HandleFocusIn(int id) {
     if (m_focusedId == id) return;
+    if (m_quietFocus > 0) {
+        m_focusedId = id;
+        return;
+    }
     if (m_focusedId != 0) {
         // The focus left the previous control without a focus-out of its own (e.g. while the window was
         // inactive).
@@ -599,6 +607,7 @@ void CDialog::HandleFocusOut(int id) {
     int otherId = next != nullptr && isAncestorOf(next) ? ControlIdOf(next) : 0;
     if (otherId == id || m_focusedId != id) return;  // moving inside the control, or already reported
     m_focusedId = 0;
+    if (m_quietFocus > 0) return;
     Dispatch(id, ControlEvent::FocusLost, {id, otherId, -1});
 }
 

@@ -104,6 +104,8 @@ public:
     // ----- List view.
     CReportList* List(int id) const;
     void ListSetRows(int id, std::vector<QString> rows);
+    // Removes count rows at row and inserts rows there; the other rows stay as they are.
+    void ListReplaceRows(int id, int row, int count, std::vector<QString> rows);
     int ListRowCount(int id) const;
     std::u16string ListRowText(int id, int row) const;
     int ListSelectedRow(int id) const;
@@ -134,6 +136,12 @@ public:
     void TakeValues();  // controls -> members
     void ShowValues();  // members -> controls
     void UpdateData(bool takeValues) { takeValues ? TakeValues() : ShowValues(); }
+
+    // ----- Focus. While quiet (between BeginQuietFocus and EndQuietFocus, which nest), the focus still
+    // moves, but no FocusLost or FocusGained handler runs: hiding and moving controls in a layout never
+    // commits or checks a field.
+    void BeginQuietFocus() { ++m_quietFocus; }
+    void EndQuietFocus() { --m_quietFocus; }
 
     // ----- Handlers. One handler per control and event; a later one replaces an earlier one.
     void On(int id, ControlEvent event, ControlHandler handler);
@@ -186,6 +194,19 @@ private:
     std::vector<ExchangeEntry> m_exchange;
     std::vector<std::tuple<int, ControlEvent, ControlHandler>> m_handlers;
     int m_focusedId = 0;
+    int m_quietFocus = 0;
+};
+
+// Keeps a dialog's focus quiet for the life of the object.
+class CQuietFocus {
+public:
+    explicit CQuietFocus(CDialog& dialog) : m_dialog(dialog) { m_dialog.BeginQuietFocus(); }
+    ~CQuietFocus() { m_dialog.EndQuietFocus(); }
+    CQuietFocus(const CQuietFocus&) = delete;
+    CQuietFocus& operator=(const CQuietFocus&) = delete;
+
+private:
+    CDialog& m_dialog;
 };
 
 }  // namespace editusr

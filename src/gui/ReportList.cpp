@@ -45,6 +45,13 @@ void CReportList::mousePressEvent(QMouseEvent* event) {
     m_pressedRow = index.isValid() ? index.row() : -1;
 }
 
+void CReportList::keyPressEvent(QKeyEvent* event) {
+    const int before = SelectedRow();
+    QListView::keyPressEvent(event);
+    const int after = SelectedRow();
+    if (after != before) emit RowClicked(after);
+}
+
 void CReportList::mouseReleaseEvent(QMouseEvent* event) {
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !m_pressed) return;

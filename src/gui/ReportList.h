@@ -1,7 +1,8 @@
 #pragma once
 // The item list: a one-column report list without header, single selection, rows from a CRowListModel.
 // A click (press and release of the left button) reports the row under the pointer, or -1 on no row;
-// a press on no row clears the selection.
+// a press on no row clears the selection. A key that moves the selection reports the newly selected row
+// as a click on it would, so the selected row is always the one reported last.
 
 #include <QListView>
 #include <QPoint>
@@ -29,6 +30,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CRowListModel m_model;

@@ -1,5 +1,7 @@
 #include "gui/RowListModel.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace editusr {
@@ -30,6 +32,22 @@ void CRowListModel::AppendRow(const QString& text) {
     beginInsertRows(QModelIndex(), row, row);
     m_rows.push_back(text);
     endInsertRows();
+}
+
+void CRowListModel::ReplaceRows(int row, int count, std::vector<QString> rows) {
+    row = std::clamp(row, 0, RowCount());
+    count = std::clamp(count, 0, RowCount() - row);
+    const auto at = m_rows.begin() + row;
+    if (count > 0) {
+        beginRemoveRows(QModelIndex(), row, row + count - 1);
+        m_rows.erase(at, at + count);
+        endRemoveRows();
+    }
+    if (!rows.empty()) {
+        beginInsertRows(QModelIndex(), row, row + static_cast<int>(rows.size()) - 1);
+        m_rows.insert(m_rows.begin() + row, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        endInsertRows();
+    }
 }
 
 void CRowListModel::Clear() {

@@ -20,6 +20,9 @@ public:
     // Replaces every row at once.
     void SetRows(std::vector<QString> rows);
     void AppendRow(const QString& text);
+    // Removes count rows at row, then inserts rows there: the rows around keep their place in the view
+    // and their selection.
+    void ReplaceRows(int row, int count, std::vector<QString> rows);
     void Clear();
 
     int RowCount() const { return static_cast<int>(m_rows.size()); }

@@ -11,6 +11,9 @@ CTabControl::CTabControl(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(t
     m_bar->setExpanding(false);
     m_bar->setUsesScrollButtons(true);
     m_bar->setElideMode(Qt::ElideNone);
+    // A click on a tab takes the focus: the field that had it loses it, and is committed, before the
+    // page changes.
+    m_bar->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_bar);
     setFocusPolicy(m_bar->focusPolicy());
     connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {

@@ -103,6 +103,13 @@ public:
         m_records.ForEach(visit);
     }
 
+    // The same with the case-folded key the enumeration order is made of: visit(folded, key, record).
+    template <class Visitor>
+    void ForEachFolded(Visitor&& visit) const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records.ForEachFolded(visit);
+    }
+
 protected:
     void Store(Record record) {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -191,6 +191,13 @@ public:
             for (const EntryPtr& entry : *chunk) visit(entry->key(), entry->record);
     }
 
+    // The same with the case-folded key the order is made of: visit(folded, key, record).
+    template <class Visitor>
+    void ForEachFolded(Visitor&& visit) const {
+        for (const ChunkPtr& chunk : m_chunks)
+            for (const EntryPtr& entry : *chunk) visit(entry->folded, entry->key(), entry->record);
+    }
+
 private:
     bool Store(Record record, bool replace) {
         const std::u16string_view key = record.Get(Record::Name);

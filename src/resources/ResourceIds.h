@@ -174,6 +174,7 @@ inline constexpr int IDS_WEB_CLIENT_AUTO_LOGOFF = 177;
 inline constexpr int IDS_HELP = 178;
 inline constexpr int IDS_LANGUAGE = 179;
 inline constexpr int IDS_CANNOT_CHANGE_PASSWORD = 182;
+inline constexpr int IDS_NO_FREE_NAME = 190;
 inline constexpr int IDS_PAGE_GENERAL = 58113;
 inline constexpr int IDS_PAGE_ADVANCED_OPTIONS = 58114;
 inline constexpr int IDS_PAGE_MESSAGING = 58115;

@@ -77,6 +77,7 @@ constexpr std::array kEntries = {
     StringTableEntry{IDS_HELP, u"Help"},
     StringTableEntry{IDS_LANGUAGE, u"Language"},
     StringTableEntry{IDS_CANNOT_CHANGE_PASSWORD, u"Cannot Change Password"},
+    StringTableEntry{IDS_NO_FREE_NAME, u"No free name is left: the numbers 1 to 99998 are all in use"},
     StringTableEntry{IDS_PAGE_GENERAL, u"General"},
     StringTableEntry{IDS_PAGE_ADVANCED_OPTIONS, u"Advanced Options"},
     StringTableEntry{IDS_PAGE_MESSAGING, u"Messaging"},

@@ -99,11 +99,14 @@ CRecordEditor::UserCommit CRecordEditor::CommitUser(std::u16string_view nameAtSe
         newName == oldName && m_users.Exists(newName) && user.Get(CUser::Password) == passwordAtSelection;
     if (!sameUser) user.Set(CUser::TimePassword, PasswordTimeStamp(now));
 
-    UserCommit commit{oldName, newName, std::u16string(replaced.Get(CUser::GroupName)), existed};
+    UserCommit commit{oldName, newName, std::u16string(replaced.Get(CUser::GroupName)), existed, false, {}};
     m_users.DeleteKey(oldName);
     if (existed) RemoveMember(commit.group, oldName);
-    const bool replacesOther = newName != oldName && m_users.Exists(newName);
-    if (replacesOther) RemoveMember(m_users.GetUser(newName).Get(CUser::GroupName), newName);
+    if (newName != oldName && m_users.Exists(newName)) {
+        commit.overwroteOther = true;
+        commit.overwrittenGroup = m_users.GetUser(newName).Get(CUser::GroupName);
+        RemoveMember(commit.overwrittenGroup, newName);
+    }
     m_users.SetUser(std::move(user));
     AddMember(commit.group, newName);
     IndexInStep();

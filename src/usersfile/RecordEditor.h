@@ -31,6 +31,9 @@ public:
         std::u16string newName;
         std::u16string group;
         bool existed = false;  // a user was stored under the old name
+        // Another user stored under the new name before, now replaced, and its group.
+        bool overwroteOther = false;
+        std::u16string overwrittenGroup;
     };
 
     // Replaces the user stored under nameAtSelection by a user with the values' fields. The group and the

@@ -55,7 +55,7 @@ TEST(StringTable, HoldsEveryLocalizedIdAndTheFixedTexts) {
     EXPECT_EQ(std::size(ids), 63u);
     for (int id : ids) EXPECT_FALSE(BuiltInString(id).empty()) << id;
     for (int id : {115, 116, 144, 145, 174, 176}) EXPECT_FALSE(BuiltInString(id).empty()) << id;
-    EXPECT_EQ(StringTableEntries().size(), 69u);
+    EXPECT_EQ(StringTableEntries().size(), 70u);
 }
 
 TEST(DialogTemplates, DialogsAndFonts) {

@@ -1,0 +1,272 @@
+// Field commits and checks: every change of a field is checked where a rule applies (name, description,
+// password) and committed at once, by rebuilding the shown record from the field values and replacing the
+// stored one. Edits commit when they lose the focus, check boxes when they are clicked.
+
+#include <algorithm>
+
+#include "editor/EditUsrDlg.h"
+#include "gui/MessageBoxService.h"
+#include "gui/SoftInputPanelService.h"
+#include "platform/System.h"
+#include "platform/Text.h"
+#include "resources/ResourceIds.h"
+
+namespace editusr {
+
+namespace {
+
+// Name, description and password are checked before they are committed.
+constexpr int kCheckedFields[] = {IDC_NAME, IDC_DESCRIPTION, IDC_PASSWORD};
+
+// The other edits and the two combo boxes: committed as they are.
+constexpr int kPlainEdits[] = {IDC_MOBILE_COUNTRY, IDC_MOBILE_AREA,  IDC_MOBILE_NUMBER, IDC_VOICE_COUNTRY,
+                               IDC_VOICE_AREA,     IDC_VOICE_NUMBER, IDC_FAX_COUNTRY,   IDC_FAX_AREA,
+                               IDC_FAX_NUMBER,     IDC_EMAIL,        IDC_MESSENGER,     IDC_NUMERIC_PASSWORD,
+                               IDC_AUTO_LOGOFF,    IDC_EXPIRY,       IDC_WEB_LOGOFF};
+constexpr int kCombos[] = {IDC_LEVEL, IDC_LANGUAGE};
+
+constexpr int kFlagBoxes[] = {IDC_DISABLED, IDC_LOCKED, IDC_ENABLE_AUTO_LOGOFF, IDC_MUST_CHANGE_PASSWORD,
+                              IDC_CANNOT_CHANGE_PASSWORD};
+
+std::u16string_view Flag(bool checked) {
+    return checked ? u"true" : u"false";
+}
+
+bool ShorterThan(std::u16string_view text, int32_t minimum) {
+    return minimum != 0 && static_cast<int64_t>(text.size()) < minimum;
+}
+
+}  // namespace
+
+void CEditUsrDlg::WireFieldHandlers() {
+    for (int id : kCheckedFields) {
+        On(id, ControlEvent::FocusLost,
+           [this](const ControlEventArgs& args) { OnCheckedFieldFocusLost(args.controlId, args.otherId); });
+    }
+    for (int id : kPlainEdits) {
+        On(id, ControlEvent::FocusLost, [this](const ControlEventArgs&) {
+            HideSoftInputPanel();
+            OnFieldFocusLost();
+        });
+    }
+    for (int id : kCombos) On(id, ControlEvent::FocusLost, [this](const ControlEventArgs&) { OnFieldFocusLost(); });
+    for (int id : kFlagBoxes) On(id, ControlEvent::Clicked, [this](const ControlEventArgs&) { OnCheckBoxClicked(); });
+    for (int id = IDC_LEVEL_BOX_FIRST; id <= IDC_LEVEL_BOX_LAST; ++id)
+        On(id, ControlEvent::Clicked, [this](const ControlEventArgs&) { OnCheckBoxClicked(); });
+}
+
+void CEditUsrDlg::HideSoftInputPanel() {
+    if (m_app.m_showSoftInputPanel) CSoftInputPanelService::Current().Show(false);
+}
+
+void CEditUsrDlg::OnCheckedFieldFocusLost(int id, int receiver) {
+    HideSoftInputPanel();
+    // Leaving a field for CANCEL checks nothing: closing is always possible without a message.
+    if (receiver == IDCANCEL) return;
+    if (id == IDC_NAME) CheckNameField();
+    if (id == IDC_DESCRIPTION) CheckDescriptionField();
+    if (id == IDC_PASSWORD) CheckPasswordField();
+}
+
+void CEditUsrDlg::OnFieldFocusLost() {
+    TakeValues();
+    CommitRecord();
+    SetModified(true);
+}
+
+void CEditUsrDlg::OnCheckBoxClicked() {
+    TakeValues();
+    CommitRecord();
+    SetModified(true);
+}
+
+// ----- Commit.
+
+void CEditUsrDlg::CommitRecord() {
+    if (m_kindLetter == u"U") {
+        CommitUser();
+    } else if (m_kindLetter == u"G") {
+        CommitGroup();
+    }
+}
+
+void CEditUsrDlg::CommitUser() {
+    LevelBoxesToMask();
+    CUser values;
+    values.Set(CUser::Name, m_name);
+    values.Set(CUser::Password, m_password);
+    values.Set(CUser::NumericPassword, m_numericPassword);
+    values.Set(CUser::Description, m_description);
+    values.Set(CUser::ExpDaysPassw, m_expiry);
+    values.Set(CUser::Level, LevelTextToValue(m_levelText, [this](int id) { return LocalizedText(id); }));
+    values.Set(CUser::AccessLevel, m_accessMask);
+    values.Set(CUser::MobileCountryCode, m_mobileCountry);
+    values.Set(CUser::MobileAreaCode, m_mobileArea);
+    values.Set(CUser::MobilePhoneNumber, m_mobileNumber);
+    values.Set(CUser::VoiceCountryCode, m_voiceCountry);
+    values.Set(CUser::VoiceAreaCode, m_voiceArea);
+    values.Set(CUser::VoicePhoneNumber, m_voiceNumber);
+    values.Set(CUser::FaxCountryCode, m_faxCountry);
+    values.Set(CUser::FaxAreaCode, m_faxArea);
+    values.Set(CUser::FaxPhoneNumber, m_faxNumber);
+    values.Set(CUser::MessengerRecipient, m_messenger);
+    values.Set(CUser::Email, m_email);
+    values.Set(CUser::AccDisabled, Flag(IsControlChecked(IDC_DISABLED)));
+    values.Set(CUser::CannotBeChanged, Flag(IsControlChecked(IDC_LOCKED)));
+    values.Set(CUser::EnableAutoLogoff, Flag(IsControlChecked(IDC_ENABLE_AUTO_LOGOFF)));
+    values.Set(CUser::CannotChangePassword, Flag(IsControlChecked(IDC_CANNOT_CHANGE_PASSWORD)));
+    values.Set(CUser::AutoLogoffSecsTimeout, m_autoLogoff);
+    values.Set(CUser::WebClientAutoLoggoff, m_webLogoff);
+    values.Set(CUser::MustChangePassword, Flag(IsControlChecked(IDC_MUST_CHANGE_PASSWORD)));
+    values.Set(CUser::Language, m_language);
+    values.Set(CUser::TimePassword, m_timePassword);
+
+    const CRecordEditor::UserCommit commit =
+        m_editor.CommitUser(m_nameAtSelection, m_passwordAtSelection, values, CSystem::Current().GetLocalTime());
+    m_app.m_project.m_users.CopyTo(m_users);
+
+    // The rows follow a new name; any other change leaves them as they are.
+    if (commit.existed && commit.oldName == commit.newName && !commit.overwroteOther) return;
+    if (commit.existed) ApplyRowEdits(m_itemList.UserRemoved(commit.oldName, commit.group));
+    if (commit.overwroteOther) ApplyRowEdits(m_itemList.UserRemoved(commit.newName, commit.overwrittenGroup));
+    ApplyRowEdits(m_itemList.UserAdded(commit.newName, commit.group));
+}
+
+void CEditUsrDlg::CommitGroup() {
+    LevelBoxesToMask();
+    CUserGroup values;
+    values.Set(CUserGroup::Name, m_name);
+    values.Set(CUserGroup::Description, m_description);
+    values.Set(CUserGroup::ExpiringDaysPassword, m_expiry);
+    values.Set(CUserGroup::DefLevel, LevelTextToValue(m_levelText, [this](int id) { return LocalizedText(id); }));
+    values.Set(CUserGroup::DefAccLevel, m_accessMask);
+    values.Set(CUserGroup::EnableAutoLogoff, Flag(IsControlChecked(IDC_ENABLE_AUTO_LOGOFF)));
+    values.Set(CUserGroup::AutoLogoffSecsTimeout, m_autoLogoff);
+    values.Set(CUserGroup::WebClientAutoLoggoff, m_webLogoff);
+    values.Set(CUserGroup::Language, m_language);
+
+    const std::u16string oldName = m_nameAtSelection;
+    const std::vector<std::u16string> moved = m_editor.CommitGroup(oldName, values);
+    if (!moved.empty()) m_app.m_project.m_users.CopyTo(m_users);
+    m_app.m_project.m_groups.CopyTo(m_groups);
+
+    if (oldName == m_name) return;
+    // The users leave the rows of the old name and join those of the new one; the group's row moves.
+    for (const std::u16string& user : moved) ApplyRowEdits(m_itemList.UserRemoved(user, oldName));
+    ApplyRowEdits(m_itemList.GroupRemoved(oldName));
+    for (const std::u16string& user : moved) ApplyRowEdits(m_itemList.UserAdded(user, m_name));
+    ApplyRowEdits(m_itemList.GroupAdded(m_name));
+}
+
+// ----- Checks.
+
+void CEditUsrDlg::CheckNameField() {
+    const std::u16string text = ControlText(IDC_NAME);
+    if (EqualsNoCase(text, m_nameAtSelection)) return;
+
+    const int32_t minimum = m_app.m_project.m_minNameLength;
+    if (text.empty() || (m_kindLetter == u"U" && ShorterThan(text, minimum))) {
+        AfxMessageBox(LocalizedText(IDS_NAME_LENGTH) + DecimalText(minimum == 0 ? 1 : minimum), MessageIcon::Error);
+        m_name = m_nameAtSelection;
+        ShowValues();
+        return;
+    }
+    if (EqualsNoCase(text, m_name)) return;
+
+    if (m_kindLetter == u"U") {
+        if (m_app.m_project.m_users.Exists(text)) {
+            AfxMessageBox(LocalizedText(IDS_USER_ALREADY_PRESENT), MessageIcon::Error);
+            m_name = m_nameAtSelection;
+            ShowValues();
+            return;
+        }
+        TakeValues();
+        CommitRecord();
+        m_nameAtSelection = m_name;
+        ListSelectRow(IDC_ITEM_LIST, -1);  // a renamed user's row is not selected
+        SetModified(true);
+    } else if (m_kindLetter == u"G") {
+        if (m_app.m_project.m_groups.Exists(text)) {
+            AfxMessageBox(LocalizedText(IDS_GROUP_ALREADY_PRESENT), MessageIcon::None);
+            m_name = m_nameAtSelection;
+            ShowValues();
+            return;
+        }
+        TakeValues();
+        CommitRecord();
+        m_nameAtSelection = m_name;
+        ListSelectRow(IDC_ITEM_LIST, -1);
+        SetModified(true);
+        SelectGroupRow();
+    }
+}
+
+void CEditUsrDlg::CheckDescriptionField() {
+    const std::u16string text = ControlText(IDC_DESCRIPTION);
+    if (EqualsNoCase(text, m_description)) return;
+
+    if (!m_app.m_project.m_checkDescriptions) {
+        m_description = text;
+        CommitRecord();
+        SetModified(true);
+        return;
+    }
+
+    const int32_t minimum = m_app.m_project.m_minNameLength;
+    if (m_kindLetter == u"U" && ShorterThan(text, minimum)) {
+        // Too short is said, and stored all the same.
+        AfxMessageBox(LocalizedText(IDS_DESCRIPTION_LENGTH) + DecimalText(minimum), MessageIcon::Error);
+        TakeValues();
+        m_description = text;
+        CommitRecord();
+        SetModified(true);
+        return;
+    }
+
+    // Used in the HMI project already: a warning for each time it is listed, and stored.
+    const std::u16string folded = FoldCase(text);
+    for (const auto& entry : m_app.m_project.m_descriptions) {
+        if (FoldCase(entry.second) != folded) continue;
+        AfxMessageBox(LocalizedText(IDS_DESCRIPTION_IN_PROJECT), MessageIcon::Warning);
+        m_description = text;
+        CommitRecord();
+        SetModified(true);
+        FocusControl(IDC_ENABLE_AUTO_LOGOFF);
+    }
+
+    // Used by another user: refused, the description value goes back into the field.
+    const std::u16string foldedName = FoldCase(m_name);
+    bool usedByOther = false;
+    m_users.ForEach([&](std::u16string_view name, const CUser& user) {
+        if (usedByOther) return;
+        usedByOther = FoldCase(user.Get(CUser::Description)) == folded && FoldCase(name) != foldedName;
+    });
+    if (usedByOther) {
+        AfxMessageBox(LocalizedText(IDS_DESCRIPTION_IN_RUNTIME), MessageIcon::Error);
+        ShowValues();
+        CommitRecord();
+        SetModified(true);
+        FocusControl(IDC_DESCRIPTION);
+        SelectAllText(IDC_DESCRIPTION);
+        return;
+    }
+
+    m_description = text;
+    CommitRecord();
+    SetModified(true);
+}
+
+void CEditUsrDlg::CheckPasswordField() {
+    const std::u16string text = ControlText(IDC_PASSWORD);
+    const int32_t minimum = m_app.m_project.m_minPasswordLength;
+    if (m_kindLetter != u"U" || text.empty() || !ShorterThan(text, minimum)) {
+        m_password = text;
+        CommitRecord();
+        SetModified(true);
+        return;
+    }
+    // The typed text stays in the field, uncommitted.
+    AfxMessageBox(LocalizedText(IDS_PASSWORD_LENGTH) + DecimalText(minimum), MessageIcon::Error);
+}
+
+}  // namespace editusr
