@@ -35,8 +35,10 @@ inline std::u16string PlantProject() {
     return DataPath("Plant.quelprj");
 }
 
-// The machine of the tests: a screen of a set size and, when given, another program file (whose folder
-// holds the language file and the terminal settings).
+// The machine of the tests: a screen of a set size, a clock standing at kTestNow and, when given, another
+// program file (whose folder holds the language file and the terminal settings).
+inline constexpr LocalTime kTestNow{2026, 12, 16, 9, 5, 7};
+
 class CTestMachine : public CFixedScreenSystem {
 public:
     CTestMachine(int width, int height, std::u16string programFile)
@@ -44,6 +46,7 @@ public:
     std::u16string GetModuleFileName() const override {
         return m_programFile.empty() ? CSystem::GetModuleFileName() : m_programFile;
     }
+    LocalTime GetLocalTime() const override { return kTestNow; }
 
 private:
     std::u16string m_programFile;

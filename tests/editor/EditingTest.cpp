@@ -1,0 +1,623 @@
+// Editing in the main window over the fixture project, driven by real focus changes, key presses and
+// clicks: field commits and the three checks with their messages, the focus kept safe across tab
+// switches and layouts, the item commands, and the item list kept in step without being rebuilt.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <vector>
+
+#include "EditorTestSupport.h"
+#include "editor/ItemList.h"
+#include "editor/PageLayout.h"
+#include "gui/RecordingSoftInputPanel.h"
+#include "gui/SoftInputPanelService.h"
+
+namespace editusr {
+namespace {
+
+using namespace testing_editor;
+
+constexpr char16_t kNowStamp[] = u"2026-12-16T09:05:07Z";
+
+class Editing : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        CSoftInputPanelService::Install(&m_panel);
+        Settings().m_showSoftInputPanel = true;
+    }
+
+    void TearDown() override {
+        delete m_dialog.data();
+        CSoftInputPanelService::Install(nullptr);
+        EditorTest::TearDown();
+    }
+
+    // The project with the checks of the command line -e, -uN and -pN.
+    void Load(bool checkDescriptions = false, int minName = 0, int minPassword = 0) {
+        Settings().m_project.Open(PlantProject(), checkDescriptions, minName, minPassword);
+    }
+
+    CEditUsrDlg& Create() {
+        m_dialog = new CEditUsrDlg(Settings(), 102);
+        EXPECT_TRUE(m_dialog->Create());
+        m_dialog->show();
+        m_dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_dialog));
+        return *m_dialog;
+    }
+
+    CEditUsrDlg& Open(bool checkDescriptions = false, int minName = 0, int minPassword = 0) {
+        Load(checkDescriptions, minName, minPassword);
+        return Create();
+    }
+
+    void Click(std::u16string_view row) {
+        const int index = FindRow(*m_dialog, row);
+        ASSERT_GE(index, 0) << Utf16ToUtf8(row);
+        ClickRow(*m_dialog, index);
+    }
+
+    QLineEdit* EditOf(int id) {
+        if (auto* combo = m_dialog->ControlAs<QComboBox>(id)) return combo->lineEdit();
+        return m_dialog->ControlAs<QLineEdit>(id);
+    }
+
+    // Puts the focus into a field and replaces its text by typing.
+    void Type(int id, std::u16string_view text) {
+        QLineEdit* edit = EditOf(id);
+        ASSERT_NE(edit, nullptr) << id;
+        m_dialog->FocusControl(id);
+        ASSERT_EQ(m_dialog->FocusedControl(), id);
+        edit->selectAll();
+        if (text.empty()) {
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(edit, ToQString(text));
+        }
+    }
+
+    // Leaves the field with the focus by a click into another one.
+    void ClickInto(int id) {
+        QWidget* target = EditOf(id);
+        if (target == nullptr) target = m_dialog->Control(id);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    }
+
+    void ClickBox(int id) {
+        auto* box = m_dialog->ControlAs<QCheckBox>(id);
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
+    }
+
+    void ClickButton(int id) { QTest::mouseClick(m_dialog->Control(id), Qt::LeftButton); }
+
+    CUser StoredUser(std::u16string_view name) const { return Settings().m_project.m_users.GetUser(name); }
+    CUserGroup StoredGroup(std::u16string_view name) const { return Settings().m_project.m_groups.GetGroup(name); }
+
+    std::vector<std::u16string> Rows() const {
+        std::vector<std::u16string> rows;
+        for (int row = 0; row < m_dialog->ListRowCount(IDC_ITEM_LIST); ++row)
+            rows.push_back(m_dialog->ListRowText(IDC_ITEM_LIST, row));
+        return rows;
+    }
+
+    // The rows a list rebuilt from the application's collections would have.
+    std::vector<std::u16string> RebuiltRows() const {
+        std::vector<std::u16string> rows;
+        for (const QString& row : ItemListRows(Settings().m_project.m_groups, Settings().m_project.m_users))
+            rows.push_back(FromQString(row));
+        return rows;
+    }
+
+    std::u16string SelectedRowText() const {
+        const int row = m_dialog->ListSelectedRow(IDC_ITEM_LIST);
+        return row < 0 ? u"(none)" : m_dialog->ListRowText(IDC_ITEM_LIST, row);
+    }
+
+    std::vector<std::u16string> Messages() const {
+        std::vector<std::u16string> texts;
+        for (const auto& call : m_messages.Calls()) texts.push_back(call.text);
+        return texts;
+    }
+
+    CAppSettings& Settings() const { return *m_settings; }
+    // A new start for the next case of a table: no window, fresh settings, no messages.
+    void Reset() {
+        delete m_dialog.data();
+        m_settings = std::make_unique<CAppSettings>();
+        Settings().m_showSoftInputPanel = true;
+        m_messages.Clear();
+    }
+
+    std::unique_ptr<CAppSettings> m_settings = std::make_unique<CAppSettings>();
+    QPointer<CEditUsrDlg> m_dialog;
+    CRecordingSoftInputPanel m_panel;
+};
+
+// ----- The focus across tab switches, layouts and the keyboard.
+
+TEST_F(Editing, ATabClickCommitsOrChecksOnlyTheFieldThatHadTheFocus) {
+    struct Case {
+        const char* what;
+        int page;   // the page the field is on
+        int field;  // the field that has the focus
+        const char16_t* typed;
+        int otherPage;  // the tab clicked
+        int commits;    // stores of the user (each is a delete and an insert)
+        CUser::Field stored;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"unchanged name: checked, nothing stored", 0, IDC_NAME, nullptr, 1, 0, CUser::Name, u"Anna"},
+        {"new description", 0, IDC_DESCRIPTION, u"Shift A2", 1, 1, CUser::Description, u"Shift A2"},
+        {"new password", 0, IDC_PASSWORD, u"s3cret", 1, 1, CUser::Password, u"s3cret"},
+        {"level typed into the combo box", 0, IDC_LEVEL, u"user level 3 (3)", 1, 1, CUser::Level, u"3"},
+        {"numeric password", 1, IDC_NUMERIC_PASSWORD, u"4712", 2, 1, CUser::NumericPassword, u"4712"},
+        {"expiry days", 1, IDC_EXPIRY, u"90", 0, 1, CUser::ExpDaysPassw, u"90"},
+        {"e-mail", 2, IDC_EMAIL, u"anna@line7.example", 0, 1, CUser::Email, u"anna@line7.example"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Open();
+        Click(u"       Anna");
+        ClickPage(*m_dialog, c.page);
+        if (c.typed != nullptr) {
+            Type(c.field, c.typed);
+        } else {
+            m_dialog->FocusControl(c.field);
+        }
+        m_panel.Clear();
+        m_messages.Clear();
+        const uint64_t before = Settings().m_project.m_users.Version();
+
+        ClickPage(*m_dialog, c.otherPage);
+
+        EXPECT_EQ(m_dialog->TabCurrentPage(IDC_TAB), c.otherPage);
+        EXPECT_EQ(m_dialog->FocusedControl(), IDC_TAB);
+        EXPECT_EQ(Settings().m_project.m_users.Version() - before, 2u * c.commits);
+        EXPECT_EQ(StoredUser(u"Anna").Get(c.stored), c.expected);
+        EXPECT_TRUE(Messages().empty());
+        // One field lost the focus: the panel was hidden once for an edit, never for the combo box.
+        EXPECT_EQ(m_panel.Calls(), std::vector<bool>(c.field == IDC_LEVEL ? 0 : 1, false));
+    }
+}
+
+TEST_F(Editing, ATabSwitchKeepsALevelThatHasNoEntryOfItsOwn) {
+    Load();
+    CUserGroup maintenance = StoredGroup(u"Maintenance");
+    maintenance.Set(CUserGroup::DefLevel, u"8");
+    Settings().m_project.m_groups.SetGroup(maintenance);
+    CUser zeta = StoredUser(u"zeta");
+    zeta.Set(CUser::Level, u"1024");
+    Settings().m_project.m_users.SetUser(zeta);
+    CEditUsrDlg& dialog = Create();
+
+    Click(u"+ Maintenance");
+    EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"User Level 8 (8)");
+    Click(u"       zeta");
+    EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"User Level Developer (1024)");
+    ClickPage(dialog, 1);
+    ClickPage(dialog, 0);
+    EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"User Level Developer (1024)");
+
+    // The next commit stores the level shown.
+    ClickPage(dialog, 1);
+    ClickBox(IDC_LOCKED);
+    EXPECT_EQ(StoredUser(u"zeta").Get(CUser::Level), u"1024");
+    EXPECT_EQ(StoredUser(u"zeta").Get(CUser::CannotBeChanged), u"true");
+}
+
+TEST_F(Editing, ArrowKeysShowTheRowTheySelect) {
+    CEditUsrDlg& dialog = Open();
+    Click(u"+ operators");
+    CReportList* list = dialog.List(IDC_ITEM_LIST);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(SelectedRowText(), u"       Anna");
+    EXPECT_EQ(dialog.Kind(), KindUser);
+    EXPECT_EQ(dialog.ControlText(IDC_NAME), u"Anna");
+    EXPECT_EQ(dialog.ControlText(IDC_DESCRIPTION), u"Shift A");
+
+    // Delete acts on the row that is selected and shown.
+    ClickButton(IDC_DELETE);
+    EXPECT_FALSE(Settings().m_project.m_users.Exists(u"Anna"));
+    EXPECT_TRUE(Settings().m_project.m_users.Exists(u"zeta"));
+
+    // Up from a user to its group: Add User takes that group.
+    Click(u"       zeta");
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(dialog.Kind(), KindGroup);
+    ClickButton(IDC_ADD_USER);
+    EXPECT_EQ(StoredUser(u"Utente00001").Get(CUser::GroupName), u"operators");
+}
+
+// ----- Field commits and checks.
+
+TEST_F(Editing, NameCheck) {
+    struct Case {
+        const char* what;
+        int minName;
+        const char16_t* row;
+        const char16_t* typed;
+        const char16_t* message;  // nullptr: none
+        MessageIcon icon;
+        const char16_t* nameAfter;  // the name the record is stored under afterwards
+    };
+    const Case cases[] = {
+        {"the stored name in other letters", 0, u"       Anna", u"ANNA", nullptr, MessageIcon::None, u"Anna"},
+        {"a new user name", 0, u"       Anna", u"Annabel", nullptr, MessageIcon::None, u"Annabel"},
+        {"an empty user name", 0, u"       Anna", u"", u"Name length must be at least of 1", MessageIcon::Error,
+         u"Anna"},
+        {"a user name shorter than -u", 5, u"       Anna", u"Ann", u"Name length must be at least of 5",
+         MessageIcon::Error, u"Anna"},
+        {"another user's exact name", 0, u"       Anna", u"zeta", u"User already present", MessageIcon::Error, u"Anna"},
+        {"an empty group name", 0, u"+ operators", u"", u"Name length must be at least of 1", MessageIcon::Error,
+         u"operators"},
+        {"a one-letter group name with -u 5", 5, u"+ operators", u"X", nullptr, MessageIcon::None, u"X"},
+        {"another group's exact name", 0, u"+ operators", u"Empty", u"Group already present", MessageIcon::None,
+         u"operators"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Open(false, c.minName, 0);
+        Click(c.row);
+        const bool group = c.row[0] == u'+';
+        Type(IDC_NAME, c.typed);
+        ClickInto(IDC_DESCRIPTION);
+
+        EXPECT_EQ(Messages(), c.message ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{});
+        if (c.message) {
+            EXPECT_EQ(m_messages.Calls()[0].icon, c.icon);
+        }
+        EXPECT_TRUE(group ? Settings().m_project.m_groups.Exists(c.nameAfter)
+                          : Settings().m_project.m_users.Exists(c.nameAfter));
+        if (c.message) {
+            EXPECT_EQ(m_dialog->ControlText(IDC_NAME), c.nameAfter) << "the old name is back";
+        }
+        EXPECT_EQ(Rows(), RebuiltRows());
+    }
+}
+
+TEST_F(Editing, ANewNameInOtherLettersIsTakenByTheNextCommitOnly) {
+    CEditUsrDlg& dialog = Open();
+    Click(u"       Anna");
+    const uint64_t before = Settings().m_project.m_users.Version();
+    Type(IDC_NAME, u"ANNA");
+    ClickInto(IDC_DESCRIPTION);
+    EXPECT_EQ(Settings().m_project.m_users.Version(), before) << "the name field commits nothing";
+    // A commit that takes every value takes the name too.
+    ClickPage(dialog, 1);
+    ClickBox(IDC_LOCKED);
+    EXPECT_TRUE(Settings().m_project.m_users.Exists(u"ANNA"));
+    EXPECT_FALSE(Settings().m_project.m_users.Exists(u"Anna"));
+    EXPECT_EQ(Rows(), RebuiltRows());
+    EXPECT_TRUE(dialog.IsModified());
+}
+
+TEST_F(Editing, RenamedUserAndGroupRows) {
+    CEditUsrDlg& dialog = Open();
+    Click(u"       zeta");
+    Type(IDC_NAME, u"Alf");
+    ClickInto(IDC_DESCRIPTION);
+    EXPECT_EQ(Rows(), RebuiltRows());
+    EXPECT_EQ(SelectedRowText(), u"(none)") << "a renamed user's row is not selected";
+    EXPECT_EQ(StoredUser(u"Alf").Get(CUser::TimePassword), kNowStamp);
+
+    // A group renamed takes its users in every letter case; its row is selected under the new name.
+    CUser bob = StoredUser(u"bob");
+    bob.Set(CUser::GroupName, u"MAINTENANCE");
+    Settings().m_project.m_users.SetUser(bob);
+    Click(u"+ Maintenance");
+    Type(IDC_NAME, u"Service");
+    ClickInto(IDC_DESCRIPTION);
+    EXPECT_EQ(StoredUser(u"bob").Get(CUser::GroupName), u"Service");
+    EXPECT_EQ(StoredUser(u"a+b").Get(CUser::GroupName), u"Service");
+    EXPECT_FALSE(Settings().m_project.m_groups.Exists(u"Maintenance"));
+    EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"+ Empty", u"+ operators", u"       Alf", u"       Anna",
+                                                   u"+ Service", u"       a+b", u"       bob"}));
+    EXPECT_EQ(SelectedRowText(), u"+ Service");
+
+    // Only the letter case: nothing is committed from the name field.
+    Type(IDC_NAME, u"SERVICE");
+    ClickInto(IDC_DESCRIPTION);
+    EXPECT_TRUE(Settings().m_project.m_groups.Exists(u"Service"));
+    EXPECT_TRUE(dialog.IsModified());
+}
+
+TEST_F(Editing, DescriptionCheck) {
+    struct Case {
+        const char* what;
+        bool checkDescriptions;
+        int minName;
+        const char16_t* row;
+        const char16_t* typed;
+        std::vector<std::u16string> messages;
+        MessageIcon icon;
+        const char16_t* stored;
+    };
+    const std::u16string inProject =
+        u"Description already present in Quellant Project\nThis may be cause Quellant to reject User";
+    const Case cases[] = {
+        {"-e off, -u 5: a short description", false, 5, u"       Anna", u"ab", {}, MessageIcon::None, u"ab"},
+        {"-e off: another user's description", false, 0, u"       Anna", u"shift z", {}, MessageIcon::None, u"shift z"},
+        {"-e, -u 5: a short one is said and stored",
+         true,
+         5,
+         u"       Anna",
+         u"ab",
+         {u"Description length must be at least of 5"},
+         MessageIcon::Error,
+         u"ab"},
+        {"-e: listed in the project: warned and stored",
+         true,
+         0,
+         u"       Anna",
+         u"line seven",
+         {inProject},
+         MessageIcon::Warning,
+         u"line seven"},
+        {"-e: another user's description",
+         true,
+         0,
+         u"       Anna",
+         u"SHIFT Z",
+         {u"Description already present in Runtime Users"},
+         MessageIcon::Error,
+         u"Shift A"},
+        {"-e: a group with a user's description",
+         true,
+         0,
+         u"+ operators",
+         u"Shift A",
+         {u"Description already present in Runtime Users"},
+         MessageIcon::Error,
+         u"Line operators"},
+        {"-e: a new description",
+         true,
+         0,
+         u"       Anna",
+         u"Shift A, line 7",
+         {},
+         MessageIcon::None,
+         u"Shift A, line 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Load(c.checkDescriptions, c.minName, 0);
+        Settings().m_project.m_descriptions[u"Line Seven"] = u"Line Seven";
+        Create();
+        m_messages.Clear();
+        Click(c.row);
+        const bool group = c.row[0] == u'+';
+        Type(IDC_DESCRIPTION, c.typed);
+        ClickInto(IDC_NAME);
+
+        EXPECT_EQ(Messages(), c.messages);
+        if (!c.messages.empty()) {
+            EXPECT_EQ(m_messages.Calls()[0].icon, c.icon);
+        }
+        const std::u16string name = m_dialog->ControlText(IDC_NAME);
+        EXPECT_EQ(group ? StoredGroup(name).Get(CUserGroup::Description) : StoredUser(name).Get(CUser::Description),
+                  c.stored);
+        EXPECT_EQ(m_dialog->ControlText(IDC_DESCRIPTION), c.stored);
+    }
+}
+
+TEST_F(Editing, PasswordCheckAndTimePassword) {
+    CEditUsrDlg& dialog = Open(false, 0, 4);
+    Click(u"       Anna");
+    const std::u16string stamp(StoredUser(u"Anna").Get(CUser::TimePassword));
+
+    // Only the e-mail: the password's time stays.
+    ClickPage(dialog, 2);
+    Type(IDC_EMAIL, u"anna@line7.example");
+    ClickPage(dialog, 0);
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::Email), u"anna@line7.example");
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::TimePassword), stamp);
+
+    // Too short: said, and nothing stored; the field keeps the text.
+    Type(IDC_PASSWORD, u"abc");
+    ClickInto(IDC_DESCRIPTION);
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{u"Password length must be at least of 4"});
+    EXPECT_EQ(m_messages.Calls()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::Password), u"secret");
+    EXPECT_EQ(dialog.ControlText(IDC_PASSWORD), u"abc");
+
+    // Long enough: stored with the time of the change.
+    m_messages.Clear();
+    Type(IDC_PASSWORD, u"abcd");
+    ClickInto(IDC_DESCRIPTION);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::Password), u"abcd");
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::TimePassword), kNowStamp);
+
+    // Empty is always accepted.
+    Type(IDC_PASSWORD, u"");
+    ClickInto(IDC_DESCRIPTION);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::Password), u"");
+}
+
+TEST_F(Editing, LeavingANameForCancelChecksNothing) {
+    CEditUsrDlg& dialog = Open(false, 5, 0);
+    Click(u"       Anna");
+    Type(IDC_NAME, u"");
+    dialog.FocusControl(IDCANCEL);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Settings().m_project.m_users.Exists(u"Anna"));
+}
+
+TEST_F(Editing, CheckBoxesAndLevelBoxesCommitWhenClicked) {
+    CEditUsrDlg& dialog = Open();
+    Click(u"       Anna");
+    ClickPage(dialog, 1);
+    const struct {
+        int box;
+        CUser::Field field;
+    } boxes[] = {
+        {IDC_DISABLED, CUser::AccDisabled},  // stored as "TRUE", which shows unchecked: a click checks it
+        {IDC_LOCKED, CUser::CannotBeChanged},
+        {IDC_ENABLE_AUTO_LOGOFF, CUser::EnableAutoLogoff},
+        {IDC_MUST_CHANGE_PASSWORD, CUser::MustChangePassword},
+        {IDC_CANNOT_CHANGE_PASSWORD, CUser::CannotChangePassword},
+    };
+    for (const auto& b : boxes) {
+        const bool wasChecked = dialog.IsControlChecked(b.box);
+        ClickBox(b.box);
+        EXPECT_EQ(StoredUser(u"Anna").Get(b.field), wasChecked ? u"false" : u"true") << b.box;
+    }
+    // Anna's mask 65536 is box 1 alone; box 16 added gives bits 16 and 31.
+    ClickBox(IDC_LEVEL_BOX_LAST);
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::AccessLevel), u"2147549184");
+    EXPECT_EQ(dialog.AccessMaskText(), u"2147549184");
+    ClickBox(IDC_LEVEL_BOX_FIRST);
+    ClickBox(IDC_LEVEL_BOX_LAST);
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::AccessLevel), u"0");
+    EXPECT_TRUE(dialog.IsModified());
+}
+
+TEST_F(Editing, ScriptFieldsStayAsAnotherToolStoredThem) {
+    Load();
+    CUser anna = StoredUser(u"Anna");
+    anna.Set(CUser::LogonScript, u"logon.bas");
+    anna.Set(CUser::SynopticStyleSuorce, u"night");
+    Settings().m_project.m_users.SetUser(anna);
+    Create();
+    Click(u"       Anna");
+    Type(IDC_DESCRIPTION, u"Shift A, line 7");
+    ClickInto(IDC_NAME);
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::LogonScript), u"logon.bas");
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::SynopticStyleSuorce), u"night");
+}
+
+// ----- Item commands.
+
+TEST_F(Editing, NewUserInTheSelectedGroupWithTheFirstFreeName) {
+    Load();
+    Settings().m_project.m_users.SetUser(CRecordEditor::NewUserRecord(u"Utente00001", u"operators", kTestNow));
+    Settings().m_project.m_users.SetUser(CRecordEditor::NewUserRecord(u"utente00002", u"Empty", kTestNow));
+    CEditUsrDlg& dialog = Create();
+    Click(u"+ operators");
+    EXPECT_TRUE(dialog.IsControlEnabled(IDC_ADD_USER));
+    ClickButton(IDC_ADD_USER);
+
+    const CUser user = StoredUser(u"Utente00003");
+    EXPECT_EQ(user.Get(CUser::GroupName), u"operators");
+    EXPECT_EQ(user.Get(CUser::TimePassword), u"2026-12-16T9:5:7Z");
+    EXPECT_EQ(SelectedRowText(), u"       Utente00003");
+    EXPECT_LT(FindRow(dialog, u"+ operators"), dialog.ListSelectedRow(IDC_ITEM_LIST));
+    EXPECT_EQ(dialog.FocusedControl(), IDC_ITEM_LIST);
+    EXPECT_EQ(dialog.Kind(), KindUser);
+    EXPECT_EQ(dialog.KindLetter(), u"U");
+    EXPECT_EQ(dialog.ControlText(IDC_NAME), u"Utente00003");
+    EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"Get Group Level (-1)");
+    EXPECT_TRUE(dialog.IsModified());
+    EXPECT_EQ(Rows(), RebuiltRows());
+
+    // The first commit writes what the fields show, and keeps the stamp of the creation.
+    Type(IDC_DESCRIPTION, u"Night shift");
+    ClickInto(IDC_NAME);
+    const CUser committed = StoredUser(u"Utente00003");
+    EXPECT_EQ(committed.Get(CUser::Description), u"Night shift");
+    EXPECT_EQ(committed.Get(CUser::AccessLevel), u"4294901760");
+    EXPECT_EQ(committed.Get(CUser::TimePassword), u"2026-12-16T9:5:7Z");
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Editing, NewGroupShowsItsDefaults) {
+    CEditUsrDlg& dialog = Open();
+    ClickButton(IDC_ADD_GROUP);
+    EXPECT_TRUE(Settings().m_project.m_groups.Exists(u"Gruppo00001"));
+    EXPECT_EQ(StoredGroup(u"Gruppo00001").Get(CUserGroup::DefLevel), u"0");
+    EXPECT_EQ(SelectedRowText(), u"+ Gruppo00001");
+    EXPECT_EQ(dialog.Kind(), KindGroup);
+    EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"User Level 0 (0)");
+    EXPECT_TRUE(dialog.IsControlEnabled(IDC_ADD_USER));
+    EXPECT_TRUE(dialog.IsModified());
+    EXPECT_EQ(Rows(), RebuiltRows());
+
+    ClickButton(IDC_ADD_USER);
+    EXPECT_EQ(StoredUser(u"Utente00001").Get(CUser::GroupName), u"Gruppo00001");
+    EXPECT_EQ(Rows(), RebuiltRows());
+}
+
+TEST_F(Editing, NoNewGroupWhenEveryNumberIsTaken) {
+    Load();
+    for (int n = 1; n <= 99998; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Gruppo%.5d", n);
+        Settings().m_project.m_groups.SetGroup(CRecordEditor::NewGroupRecord(ToU16(name)));
+    }
+    CEditUsrDlg& dialog = Create();
+    const size_t groups = Settings().m_project.m_groups.GetCount();
+    ClickButton(IDC_ADD_GROUP);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], u"No free name is left: the numbers 1 to 99998 are all in use");
+    EXPECT_EQ(Settings().m_project.m_groups.GetCount(), groups);
+    EXPECT_FALSE(dialog.IsModified());
+    EXPECT_EQ(dialog.Kind(), KindStart);
+}
+
+TEST_F(Editing, DeleteAGroupWithItsUsersAndAUserByExactName) {
+    Load();
+    CUser other = StoredUser(u"bob");
+    other.Set(CUser::Name, u"BOB");
+    Settings().m_project.m_users.SetUser(other);
+    CEditUsrDlg& dialog = Create();
+
+    Click(u"       BOB");
+    ClickButton(IDC_DELETE);
+    EXPECT_FALSE(Settings().m_project.m_users.Exists(u"BOB"));
+    EXPECT_TRUE(Settings().m_project.m_users.Exists(u"bob"));
+    EXPECT_EQ(dialog.Kind(), KindNothing);
+    EXPECT_EQ(dialog.KindLetter(), u"N");
+    EXPECT_TRUE(dialog.IsModified());
+    EXPECT_EQ(Rows(), RebuiltRows());
+
+    Click(u"+ Maintenance");
+    ClickButton(IDC_DELETE);
+    EXPECT_FALSE(Settings().m_project.m_groups.Exists(u"Maintenance"));
+    EXPECT_FALSE(Settings().m_project.m_users.Exists(u"bob"));
+    EXPECT_FALSE(Settings().m_project.m_users.Exists(u"a+b"));
+    EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"+ Empty", u"+ operators", u"       Anna", u"       zeta"}));
+    EXPECT_EQ(SelectedRowText(), u"(none)");
+    EXPECT_FALSE(dialog.IsControlEnabled(IDC_DELETE));
+    EXPECT_EQ(ShownFieldControls(dialog), std::set<int>());
+}
+
+TEST_F(Editing, AUserNamedWithAPlusIsAUser) {
+    CEditUsrDlg& dialog = Open();
+    Click(u"       a+b");
+    EXPECT_EQ(dialog.KindLetter(), u"U");
+    EXPECT_EQ(dialog.ControlText(IDC_NAME), u"a+b");
+}
+
+TEST_F(Editing, ReloadBringsDeletedRecordsBackAndKeepsChanges) {
+    CEditUsrDlg& dialog = Open();
+    Click(u"       zeta");
+    ClickButton(IDC_DELETE);
+    Click(u"       Anna");
+    ClickPage(dialog, 2);
+    Type(IDC_EMAIL, u"anna@line7.example");
+    ClickPage(dialog, 0);
+    EXPECT_TRUE(dialog.IsControlEnabled(IDC_RESTORE));
+
+    dialog.ReloadFile();
+    EXPECT_TRUE(Settings().m_project.m_users.Exists(u"zeta"));
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::Email), u"anna@line7.example");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(SelectedRowText(), u"(none)");
+    EXPECT_EQ(dialog.Kind(), KindNothing);
+    EXPECT_FALSE(dialog.IsModified());
+    EXPECT_FALSE(dialog.IsControlEnabled(IDC_RESTORE));
+    EXPECT_FALSE(dialog.IsControlShown(IDC_RESTORE));
+    EXPECT_EQ(Rows(), RebuiltRows());
+}
+
+}  // namespace
+}  // namespace editusr
