@@ -1,6 +1,8 @@
 // Opening a users file of 100,000 users (1,000 groups of 100) in the editor: the project's Load() and the
 // main window's refill (working copies, item list model, the list view's layout) against Load() alone,
-// in the same run. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// in the same run. Then edits in the window as it runs them, in a file of 1,000 and of 100,000 users:
+// a field commit, a new user, the delete of a group with its 100 users. Runs on Qt's offscreen platform
+// unless QT_QPA_PLATFORM says otherwise.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -29,16 +32,16 @@ constexpr int kGroups = 1000;
 constexpr int kUsersPerGroup = 100;
 constexpr int kUsers = kGroups * kUsersPerGroup;
 
-// The users file, written once through WriteUsersDocument. Users are named so that their enumeration
-// order (alphabetical) interleaves the groups.
+// A users file of groupCount groups of kUsersPerGroup users, written once through WriteUsersDocument.
+// Users are named so that their enumeration order (alphabetical) interleaves the groups.
 struct UsersFile {
     fs::path dir;
     std::u16string path;
 
-    UsersFile() {
+    explicit UsersFile(int groupCount = kGroups) {
         CUserGroupList groups;
         CUserList users;
-        for (int g = 0; g < kGroups; ++g) {
+        for (int g = 0; g < groupCount; ++g) {
             std::u16string groupName = u"Gruppo" + DecimalText(g);
             CUserGroup group;
             group.SetName(groupName);
@@ -49,7 +52,7 @@ struct UsersFile {
             group.SetAutoLogoffSecsTimeout(u"60");
             groups.SetGroup(group);
             for (int u = 0; u < kUsersPerGroup; ++u) {
-                std::u16string number = DecimalText(u * kGroups + g);
+                std::u16string number = DecimalText(u * groupCount + g);
                 CUser user;
                 user.SetName(u"Utente" + number);
                 user.SetGroupName(groupName);
@@ -79,6 +82,41 @@ UsersFile& File() {
     static UsersFile file;
     return file;
 }
+
+// The file of that many users.
+UsersFile& FileOf(int users) {
+    static std::map<int, std::unique_ptr<UsersFile>> files;
+    auto& file = files[users];
+    if (!file) file = std::make_unique<UsersFile>(users / kUsersPerGroup);
+    return *file;
+}
+
+// The main window over the file of that many users, shown, with the row of a user or group shown.
+struct EditorWindow {
+    CAppSettings settings;
+    std::unique_ptr<CEditUsrDlg> dialog;
+
+    explicit EditorWindow(int users) {
+        settings.m_project.SetUsersFile(FileOf(users).path);
+        settings.m_project.Load();
+        dialog = std::make_unique<CEditUsrDlg>(settings, IDD_EDITUSR_DIALOG);
+        dialog->Create();
+        dialog->show();
+        QApplication::processEvents();
+    }
+
+    // Shows the record of a row, as a click on it does.
+    bool Show(std::u16string_view rowText) {
+        for (int row = 0; row < dialog->ListRowCount(IDC_ITEM_LIST); ++row) {
+            if (dialog->ListRowText(IDC_ITEM_LIST, row) == rowText) {
+                dialog->ListSelectRow(IDC_ITEM_LIST, row);
+                dialog->OnItemClick();
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 void BM_Load(benchmark::State& state) {
     // The same steps as below without the window: the collections emptied, then the file loaded.
@@ -130,6 +168,77 @@ void BM_RefillItemList(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kUsers);
 }
 BENCHMARK(BM_RefillItemList)->Unit(benchmark::kMillisecond);
+
+// A field loses the focus after a change: take values, CommitRecord (the record replaced in the
+// application's collection, the working copy refilled, the list following), set modified; then the
+// window handles what that posted (repaints).
+void BM_CommitField(benchmark::State& state) {
+    EditorWindow window(static_cast<int>(state.range(0)));
+    CEditUsrDlg& dialog = *window.dialog;
+    if (!window.Show(u"       Utente5")) state.SkipWithError("no user row");
+    const std::u16string emails[2] = {u"first@plant.example", u"second@plant.example"};
+    size_t turn = 0;
+    auto commit = [&] {
+        dialog.SetControlText(IDC_EMAIL, emails[turn++ % 2]);
+        dialog.TakeValues();
+        dialog.CommitRecord();
+        dialog.SetModified(true);
+        QApplication::processEvents();
+    };
+    commit();  // the first commit also builds the index of users by group
+    for (auto _ : state) commit();
+    if (window.settings.m_project.m_users.GetUser(u"Utente5").Get(CUser::Email) != emails[(turn - 1) % 2])
+        state.SkipWithError("not committed");
+}
+BENCHMARK(BM_CommitField)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Add User with a group row selected; the user is deleted again outside the timing.
+void BM_NewUser(benchmark::State& state) {
+    EditorWindow window(static_cast<int>(state.range(0)));
+    CEditUsrDlg& dialog = *window.dialog;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!window.Show(u"+ Gruppo3")) state.SkipWithError("no group row");
+        QApplication::processEvents();
+        state.ResumeTiming();
+
+        dialog.NewUser();
+        QApplication::processEvents();
+
+        state.PauseTiming();
+        if (dialog.KindLetter() != u"U") state.SkipWithError("no new user");
+        dialog.DeleteItem();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_NewUser)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Delete with a group of 100 users shown. Outside the timing, a new group with 100 new users takes its
+// place, made with the window's own commands.
+void BM_DeleteGroup(benchmark::State& state) {
+    EditorWindow window(static_cast<int>(state.range(0)));
+    CEditUsrDlg& dialog = *window.dialog;
+    const size_t users = window.settings.m_project.m_users.GetCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        dialog.NewGroup();
+        const std::u16string groupRow = u"+ " + dialog.ControlText(IDC_NAME);
+        for (int u = 0; u < kUsersPerGroup; ++u) {
+            window.Show(groupRow);
+            dialog.NewUser();
+        }
+        window.Show(groupRow);
+        QApplication::processEvents();
+        if (window.settings.m_project.m_users.GetCount() != users + kUsersPerGroup) state.SkipWithError("no users");
+        state.ResumeTiming();
+
+        dialog.DeleteItem();
+        QApplication::processEvents();
+    }
+    if (window.settings.m_project.m_users.GetCount() != users) state.SkipWithError("users left");
+}
+BENCHMARK(BM_DeleteGroup)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
 
 }  // namespace
 }  // namespace editusr
