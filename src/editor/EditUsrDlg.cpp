@@ -193,6 +193,22 @@ void CEditUsrDlg::RefillItemList() {
     ListSetRows(IDC_ITEM_LIST, m_itemList.Build(m_groups, m_users));
 }
 
+void CEditUsrDlg::SyncUser(std::u16string_view name) {
+    if (m_app.m_project.m_users.Exists(name)) {
+        m_users.SetUser(m_app.m_project.m_users.GetUser(name));
+    } else {
+        m_users.DeleteKey(name);
+    }
+}
+
+void CEditUsrDlg::SyncGroup(std::u16string_view name) {
+    if (m_app.m_project.m_groups.Exists(name)) {
+        m_groups.SetGroup(m_app.m_project.m_groups.GetGroup(name));
+    } else {
+        m_groups.DeleteKey(name);
+    }
+}
+
 void CEditUsrDlg::ApplyRowEdits(const std::vector<RowEdit>& edits) {
     for (const RowEdit& edit : edits) ListReplaceRows(IDC_ITEM_LIST, edit.row, edit.removed, edit.inserted);
 }

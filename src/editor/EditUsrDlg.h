@@ -138,6 +138,11 @@ private:
     void OnFieldFocusLost();
     void OnCheckBoxClicked();
     void HideSoftInputPanel();
+    // The working copy's entry under a name made equal to the application's: copied, or deleted when the
+    // application has none. After an edit, the entries it touched are brought over this way, which leaves
+    // the working copies equal to the application's collections at a cost independent of their size.
+    void SyncUser(std::u16string_view name);
+    void SyncGroup(std::u16string_view name);
     // Changes the rows of the item list in place.
     void ApplyRowEdits(const std::vector<RowEdit>& edits);
     void CommitUser();

@@ -123,7 +123,8 @@ void CEditUsrDlg::CommitUser() {
 
     const CRecordEditor::UserCommit commit =
         m_editor.CommitUser(m_nameAtSelection, m_passwordAtSelection, values, CSystem::Current().GetLocalTime());
-    m_app.m_project.m_users.CopyTo(m_users);
+    SyncUser(commit.oldName);
+    SyncUser(commit.newName);
 
     // The rows follow a new name; any other change leaves them as they are.
     if (commit.existed && commit.oldName == commit.newName && !commit.overwroteOther) return;
@@ -147,8 +148,9 @@ void CEditUsrDlg::CommitGroup() {
 
     const std::u16string oldName = m_nameAtSelection;
     const std::vector<std::u16string> moved = m_editor.CommitGroup(oldName, values);
-    if (!moved.empty()) m_app.m_project.m_users.CopyTo(m_users);
-    m_app.m_project.m_groups.CopyTo(m_groups);
+    for (const std::u16string& user : moved) SyncUser(user);
+    SyncGroup(oldName);
+    SyncGroup(m_name);
 
     if (oldName == m_name) return;
     // The users leave the rows of the old name and join those of the new one; the group's row moves.

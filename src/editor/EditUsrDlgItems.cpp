@@ -60,7 +60,7 @@ void CEditUsrDlg::NewUser() {
         return;
     }
     const std::u16string name(user->Get(CUser::Name));
-    m_app.m_project.m_users.CopyTo(m_users);
+    SyncUser(name);
     ApplyRowEdits(m_itemList.UserAdded(name, group));
 
     FocusControl(IDC_ITEM_LIST);
@@ -89,7 +89,7 @@ void CEditUsrDlg::NewGroup() {
         return;
     }
     const std::u16string name(group->Get(CUserGroup::Name));
-    m_app.m_project.m_groups.CopyTo(m_groups);
+    SyncGroup(name);
     ApplyRowEdits(m_itemList.GroupAdded(name));
 
     FocusControl(IDC_ITEM_LIST);
@@ -112,13 +112,12 @@ void CEditUsrDlg::DeleteItem() {
     if (m_kindLetter == u"U") {
         const std::u16string group(m_users.GetUser(m_name).Get(CUser::GroupName));
         if (m_editor.DeleteUser(m_name)) ApplyRowEdits(m_itemList.UserRemoved(m_name, group));
-        m_app.m_project.m_users.CopyTo(m_users);
+        SyncUser(m_name);
         SetModified(true);
     } else if (m_kindLetter == u"G") {
-        m_editor.DeleteGroup(m_name);
+        for (const std::u16string& user : m_editor.DeleteGroup(m_name)) SyncUser(user);
+        SyncGroup(m_name);
         ApplyRowEdits(m_itemList.GroupRemovedWithUsers(m_name));
-        m_app.m_project.m_groups.CopyTo(m_groups);
-        m_app.m_project.m_users.CopyTo(m_users);
         SetModified(true);
     }
     if (m_kindLetter == u"U" || m_kindLetter == u"G") ListSelectRow(IDC_ITEM_LIST, -1);

@@ -1,17 +1,19 @@
 #pragma once
 // The item list: a one-column report list without header, single selection, rows from a CRowListModel.
+// It is a table of one column with rows of one fixed height, so that inserting or removing a row costs
+// the view no layout pass over all rows: a list of a hundred thousand rows changes as fast as a short one.
 // A click (press and release of the left button) reports the row under the pointer, or -1 on no row;
 // a press on no row clears the selection. A key that moves the selection reports the newly selected row
 // as a click on it would, so the selected row is always the one reported last.
 
-#include <QListView>
 #include <QPoint>
+#include <QTableView>
 
 #include "gui/RowListModel.h"
 
 namespace editusr {
 
-class CReportList : public QListView {
+class CReportList : public QTableView {
     Q_OBJECT
 public:
     explicit CReportList(QWidget* parent = nullptr);
@@ -31,8 +33,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void FitRowHeight();
+
     CRowListModel m_model;
     bool m_pressed = false;
     int m_pressedRow = -1;

@@ -112,6 +112,25 @@ protected:
         return rows;
     }
 
+    template <class Collection>
+    static std::vector<std::u16string> Entries(const Collection& collection) {
+        std::vector<std::u16string> entries;
+        collection.ForEach([&](std::u16string_view key, const auto& record) {
+            std::u16string entry(key);
+            for (const auto& info : record.Fields()) entry += u"|" + std::u16string(record.Get(info.field));
+            entries.push_back(entry);
+        });
+        return entries;
+    }
+
+    // The window's working copies hold what the application's collections hold, and the list shows the
+    // rows a list rebuilt from them would have.
+    void ExpectInStep() const {
+        EXPECT_EQ(Entries(m_dialog->WorkingUsers()), Entries(Settings().m_project.m_users));
+        EXPECT_EQ(Entries(m_dialog->WorkingGroups()), Entries(Settings().m_project.m_groups));
+        EXPECT_EQ(Rows(), RebuiltRows());
+    }
+
     std::u16string SelectedRowText() const {
         const int row = m_dialog->ListSelectedRow(IDC_ITEM_LIST);
         return row < 0 ? u"(none)" : m_dialog->ListRowText(IDC_ITEM_LIST, row);
@@ -278,7 +297,7 @@ TEST_F(Editing, NameCheck) {
         if (c.message) {
             EXPECT_EQ(m_dialog->ControlText(IDC_NAME), c.nameAfter) << "the old name is back";
         }
-        EXPECT_EQ(Rows(), RebuiltRows());
+        ExpectInStep();
     }
 }
 
@@ -294,7 +313,7 @@ TEST_F(Editing, ANewNameInOtherLettersIsTakenByTheNextCommitOnly) {
     ClickBox(IDC_LOCKED);
     EXPECT_TRUE(Settings().m_project.m_users.Exists(u"ANNA"));
     EXPECT_FALSE(Settings().m_project.m_users.Exists(u"Anna"));
-    EXPECT_EQ(Rows(), RebuiltRows());
+    ExpectInStep();
     EXPECT_TRUE(dialog.IsModified());
 }
 
@@ -303,7 +322,7 @@ TEST_F(Editing, RenamedUserAndGroupRows) {
     Click(u"       zeta");
     Type(IDC_NAME, u"Alf");
     ClickInto(IDC_DESCRIPTION);
-    EXPECT_EQ(Rows(), RebuiltRows());
+    ExpectInStep();
     EXPECT_EQ(SelectedRowText(), u"(none)") << "a renamed user's row is not selected";
     EXPECT_EQ(StoredUser(u"Alf").Get(CUser::TimePassword), kNowStamp);
 
@@ -517,7 +536,7 @@ TEST_F(Editing, NewUserInTheSelectedGroupWithTheFirstFreeName) {
     EXPECT_EQ(dialog.ControlText(IDC_NAME), u"Utente00003");
     EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"Get Group Level (-1)");
     EXPECT_TRUE(dialog.IsModified());
-    EXPECT_EQ(Rows(), RebuiltRows());
+    ExpectInStep();
 
     // The first commit writes what the fields show, and keeps the stamp of the creation.
     Type(IDC_DESCRIPTION, u"Night shift");
@@ -539,11 +558,11 @@ TEST_F(Editing, NewGroupShowsItsDefaults) {
     EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"User Level 0 (0)");
     EXPECT_TRUE(dialog.IsControlEnabled(IDC_ADD_USER));
     EXPECT_TRUE(dialog.IsModified());
-    EXPECT_EQ(Rows(), RebuiltRows());
+    ExpectInStep();
 
     ClickButton(IDC_ADD_USER);
     EXPECT_EQ(StoredUser(u"Utente00001").Get(CUser::GroupName), u"Gruppo00001");
-    EXPECT_EQ(Rows(), RebuiltRows());
+    ExpectInStep();
 }
 
 TEST_F(Editing, NoNewGroupWhenEveryNumberIsTaken) {
@@ -577,7 +596,7 @@ TEST_F(Editing, DeleteAGroupWithItsUsersAndAUserByExactName) {
     EXPECT_EQ(dialog.Kind(), KindNothing);
     EXPECT_EQ(dialog.KindLetter(), u"N");
     EXPECT_TRUE(dialog.IsModified());
-    EXPECT_EQ(Rows(), RebuiltRows());
+    ExpectInStep();
 
     Click(u"+ Maintenance");
     ClickButton(IDC_DELETE);
@@ -616,7 +635,7 @@ TEST_F(Editing, ReloadBringsDeletedRecordsBackAndKeepsChanges) {
     EXPECT_FALSE(dialog.IsModified());
     EXPECT_FALSE(dialog.IsControlEnabled(IDC_RESTORE));
     EXPECT_FALSE(dialog.IsControlShown(IDC_RESTORE));
-    EXPECT_EQ(Rows(), RebuiltRows());
+    ExpectInStep();
 }
 
 }  // namespace
