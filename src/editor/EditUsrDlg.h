@@ -147,6 +147,8 @@ private:
     void ApplyRowEdits(const std::vector<RowEdit>& edits);
     void CommitUser();
     void CommitGroup();
+    // No record shown: kind 3, no field visible, the fields cleared for a user.
+    void ShowNothing();
     bool IsSmallScreen() const { return m_app.GetScreenClass() == ScreenClass::Small; }
     std::u16string LevelText(std::u16string_view stored, LevelForm form) const;
 

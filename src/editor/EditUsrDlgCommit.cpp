@@ -165,42 +165,34 @@ void CEditUsrDlg::CommitGroup() {
 void CEditUsrDlg::CheckNameField() {
     const std::u16string text = ControlText(IDC_NAME);
     if (EqualsNoCase(text, m_nameAtSelection)) return;
+    const bool user = m_kindLetter == u"U";
+    auto refuse = [this](int message, MessageIcon icon, std::u16string_view more) {
+        AfxMessageBox(LocalizedText(message) + std::u16string(more), icon);
+        m_name = m_nameAtSelection;  // the old name goes back into the field
+        ShowValues();
+    };
 
     const int32_t minimum = m_app.m_project.m_minNameLength;
-    if (text.empty() || (m_kindLetter == u"U" && ShorterThan(text, minimum))) {
-        AfxMessageBox(LocalizedText(IDS_NAME_LENGTH) + DecimalText(minimum == 0 ? 1 : minimum), MessageIcon::Error);
-        m_name = m_nameAtSelection;
-        ShowValues();
+    if (text.empty() || (user && ShorterThan(text, minimum))) {
+        refuse(IDS_NAME_LENGTH, MessageIcon::Error, DecimalText(minimum == 0 ? 1 : minimum));
         return;
     }
-    if (EqualsNoCase(text, m_name)) return;
+    if (EqualsNoCase(text, m_name) || (!user && m_kindLetter != u"G")) return;
 
-    if (m_kindLetter == u"U") {
-        if (m_app.m_project.m_users.Exists(text)) {
-            AfxMessageBox(LocalizedText(IDS_USER_ALREADY_PRESENT), MessageIcon::Error);
-            m_name = m_nameAtSelection;
-            ShowValues();
-            return;
+    if (user ? m_app.m_project.m_users.Exists(text) : m_app.m_project.m_groups.Exists(text)) {
+        if (user) {
+            refuse(IDS_USER_ALREADY_PRESENT, MessageIcon::Error, u"");
+        } else {
+            refuse(IDS_GROUP_ALREADY_PRESENT, MessageIcon::None, u"");
         }
-        TakeValues();
-        CommitRecord();
-        m_nameAtSelection = m_name;
-        ListSelectRow(IDC_ITEM_LIST, -1);  // a renamed user's row is not selected
-        SetModified(true);
-    } else if (m_kindLetter == u"G") {
-        if (m_app.m_project.m_groups.Exists(text)) {
-            AfxMessageBox(LocalizedText(IDS_GROUP_ALREADY_PRESENT), MessageIcon::None);
-            m_name = m_nameAtSelection;
-            ShowValues();
-            return;
-        }
-        TakeValues();
-        CommitRecord();
-        m_nameAtSelection = m_name;
-        ListSelectRow(IDC_ITEM_LIST, -1);
-        SetModified(true);
-        SelectGroupRow();
+        return;
     }
+    TakeValues();
+    CommitRecord();
+    m_nameAtSelection = m_name;
+    ListSelectRow(IDC_ITEM_LIST, -1);  // a renamed user's row is not selected; a group's is, under its new name
+    SetModified(true);
+    if (!user) SelectGroupRow();
 }
 
 void CEditUsrDlg::CheckDescriptionField() {

@@ -8,15 +8,19 @@
 
 namespace editusr {
 
+void CEditUsrDlg::ShowNothing() {
+    UpdateCommandsForKind(KindNothing);
+    LayOutPage(KindNothing);
+    m_kind = KindNothing;
+    m_kindLetter = u"N";
+    ClearFields(false);
+    ShowValues();
+}
+
 void CEditUsrDlg::OnItemClick() {
     const int row = ListSelectedRow(IDC_ITEM_LIST);
     if (row < 0) {
-        UpdateCommandsForKind(KindNothing);
-        LayOutPage(KindNothing);
-        m_kind = KindNothing;
-        m_kindLetter = u"N";
-        ClearFields(false);
-        ShowValues();
+        ShowNothing();
         return;
     }
 
@@ -121,13 +125,7 @@ void CEditUsrDlg::DeleteItem() {
         SetModified(true);
     }
     if (m_kindLetter == u"U" || m_kindLetter == u"G") ListSelectRow(IDC_ITEM_LIST, -1);
-
-    UpdateCommandsForKind(KindNothing);
-    LayOutPage(KindNothing);
-    m_kind = KindNothing;
-    m_kindLetter = u"N";
-    ClearFields(false);
-    ShowValues();
+    ShowNothing();
 }
 
 void CEditUsrDlg::ReloadFile() {
