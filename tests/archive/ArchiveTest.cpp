@@ -273,7 +273,7 @@ TEST_F(ArchiveTest, FailedSavesAreReportedAndKeepTheOldFile) {
             for (int i = 0; i < 500; ++i) archive.AddElement(u"Item", u"a value that fills the file");
             if (archive.CloseArchive()) return 2;
             if (childMessages.texts.size() != 1) return 3;
-            return childMessages.texts[0].find(u"disk is full") != std::u16string::npos ? 0 : 4;
+            return childMessages.texts[0].find(u"larger than allowed") != std::u16string::npos ? 0 : 4;
         });
         EXPECT_EQ(result, 0) << flags;
         EXPECT_EQ(ReadBytes("users.xml"), old);

@@ -49,7 +49,14 @@ TEST(ProjectNames, DerivedFromTheProjectPath) {
          u"Plant", u"\\Storage\\Plant\\"},
         {u"\\Storage\\Plant\\Plant", u"\\Storage\\Plant\\Plant.rtusers", u"\\Storage\\Plant\\Plant.rtDesc", u"Plant",
          u"\\Storage\\Plant\\"},
-        {u"\\Storage\\Rel1.2\\Plant", u"\\Storage\\Rel1.rtusers", u"\\Storage\\Rel1.rtDesc", u"Rel1", u"\\Storage\\"},
+        // Only the file name has an extension: a dot in a folder name is part of the folder.
+        {u"\\Storage\\Rel1.2\\Plant", u"\\Storage\\Rel1.2\\Plant.rtusers", u"\\Storage\\Rel1.2\\Plant.rtDesc", u"Plant",
+         u"\\Storage\\Rel1.2\\"},
+        {u"/home/op/.hmi/Plant", u"/home/op/.hmi/Plant.rtusers", u"/home/op/.hmi/Plant.rtDesc", u"Plant",
+         u"/home/op/.hmi/"},
+        {u"/x/line1.2/Plant.v2.prj", u"/x/line1.2/Plant.v2.rtusers", u"/x/line1.2/Plant.v2.rtDesc", u"Plant.v2",
+         u"/x/line1.2/"},
+        {u"/x/.hidden", u"/x/.hidden.rtusers", u"/x/.hidden.rtDesc", u".hidden", u"/x/"},
         {u"/srv/plant/Line 2.prj", u"/srv/plant/Line 2.rtusers", u"/srv/plant/Line 2.rtDesc", u"Line 2",
          u"/srv/plant/"},
     };
