@@ -170,10 +170,8 @@ int Show(const CCliOptions& options) {
             json["Reason"] = UnsavedText(entry->reason);
             notRead.push_back(std::move(json));
         }
-        nlohmann::json document = {{"File", options.m_files[0]},
-                                    {"Groups", groups},
-                                    {"UsersOfNoGroup", ungrouped},
-                                    {"UsersNotRead", notRead}};
+        nlohmann::json document = {
+            {"File", options.m_files[0]}, {"Groups", groups}, {"UsersOfNoGroup", ungrouped}, {"UsersNotRead", notRead}};
         return Emit(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n', kOk);
     }
 

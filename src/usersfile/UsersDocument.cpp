@@ -314,7 +314,8 @@ std::vector<CUnsavedUser> FindUnsavedUsers(CXmlArchive& archive, const CUserGrou
     archive.LeaveElement();
 
     std::unordered_set<std::u16string> groupNames;
-    groups.ForEach([&](std::u16string_view, const CUserGroup& g) { groupNames.insert(FoldCase(g.Get(CUserGroup::Name))); });
+    groups.ForEach(
+        [&](std::u16string_view, const CUserGroup& g) { groupNames.insert(FoldCase(g.Get(CUserGroup::Name))); });
     std::unordered_set<std::u16string> userNames;
     const std::u16string userTag = archive.Prefixed(kUser);
     const std::u16string nameTag = archive.Prefixed(kName);

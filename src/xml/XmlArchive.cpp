@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <new>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -106,8 +106,7 @@ bool CXmlArchive::OpenArchive(const std::u16string& path, bool reportErrors) {
 bool CXmlArchive::OpenForLoad(bool reportErrors) {
     m_opened = false;
     CFile file;
-    if (!file.Open(m_path, CFile::modeRead | CFile::shareDenyWrite, &m_fileError) ||
-        !LoadPlainOrEncrypted(file)) {
+    if (!file.Open(m_path, CFile::modeRead | CFile::shareDenyWrite, &m_fileError) || !LoadPlainOrEncrypted(file)) {
         if (reportErrors && m_fileError.IsError()) ReportFileError(m_fileError, /*saving=*/false);
         return false;
     }
@@ -245,11 +244,12 @@ bool CXmlArchive::WriteOutput() {
     bool ok;
     try {
         if (m_flags & Utf16) {
-            ok = WriteBytes(m_path,
-                            {std::string_view(reinterpret_cast<const char*>(kByteOrderMark), 2),
-                             std::string_view(reinterpret_cast<const char*>(declaration.data()), declaration.size() * 2),
-                             std::string_view(reinterpret_cast<const char*>(document.data()), document.size() * 2)},
-                            (m_flags & Encrypted) != 0, m_newFileMode, m_fileError);
+            ok =
+                WriteBytes(m_path,
+                           {std::string_view(reinterpret_cast<const char*>(kByteOrderMark), 2),
+                            std::string_view(reinterpret_cast<const char*>(declaration.data()), declaration.size() * 2),
+                            std::string_view(reinterpret_cast<const char*>(document.data()), document.size() * 2)},
+                           (m_flags & Encrypted) != 0, m_newFileMode, m_fileError);
         } else {
             std::u16string text = declaration;
             text += document;
@@ -264,8 +264,8 @@ bool CXmlArchive::WriteOutput() {
     return ok;
 }
 
-bool CXmlArchive::WriteBytes(const std::u16string& path, std::initializer_list<std::string_view> pieces,
-                             bool encrypted, unsigned newFileMode, CFileException& error) {
+bool CXmlArchive::WriteBytes(const std::u16string& path, std::initializer_list<std::string_view> pieces, bool encrypted,
+                             unsigned newFileMode, CFileException& error) {
     CAtomicFile target;
     target.SetNewFileMode(newFileMode);
     if (!target.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) return false;

@@ -309,8 +309,8 @@ TEST_F(FileTest, AtomicReplaceHonoursAnotherProgramsLock) {
         EXPECT_FALSE(CAtomicFile::CanWrite(Path("users.rtusers"), &error));
         EXPECT_EQ(error.m_cause, FileErrorCause::SharingViolation);
         CAtomicFile file;
-        EXPECT_FALSE(file.Open(Path("users.rtusers"), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive,
-                               &error));
+        EXPECT_FALSE(
+            file.Open(Path("users.rtusers"), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error));
         EXPECT_EQ(error.m_cause, FileErrorCause::SharingViolation);
     }
     EXPECT_EQ(ReadText("users.rtusers"), "old");

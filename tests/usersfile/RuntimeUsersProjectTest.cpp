@@ -94,14 +94,55 @@ TEST_F(ProjectTest, AFolderWithoutUsersFileGetsAnEmptyOne) {
     EXPECT_TRUE(reader.m_fileBound) << "the new encrypted file loads";
 }
 
+TEST_F(ProjectTest, ADotInAFolderNameLeavesTheUsersFileInThatFolder) {
+    fs::create_directory(m_dir / "line1.2");
+    WriteUsersFile("line1.2/Plant.rtusers", {{u"Op", u"anna"}});
+    CRuntimeUsersProject project;
+    project.Open(Path("line1.2/Plant"), false, 0, 0);
+    EXPECT_TRUE(project.m_fileBound);
+    EXPECT_EQ(project.m_users.GetFileName(), Path("line1.2/Plant.rtusers"));
+    EXPECT_TRUE(project.m_users.Exists(u"anna"));
+    EXPECT_FALSE(fs::exists(m_dir / "line1.rtusers")) << "no file is made beside the folder";
+}
+
+TEST_F(ProjectTest, ANewUsersFileIsForItsOwnerOnly) {
+    CRuntimeUsersProject project;
+    project.Open(Path("Plant.quelprj"), false, 0, 0);
+    ASSERT_TRUE(project.m_fileBound);
+    EXPECT_EQ(fs::status(m_dir / "Plant.rtusers").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ProjectTest, ALoadThatFailsLeavesTheCollectionsAndSaysWhy) {
+    WriteUsersFile("Plant.rtusers", {{u"Op", u"anna"}});
+    CRuntimeUsersProject project;
+    project.Open(Path("Plant.quelprj"), false, 0, 0);
+    ASSERT_EQ(project.m_users.GetCount(), 1u);
+
+    // A users file that ends before its document does: nothing of it is taken.
+    WriteBytes("Plant.rtusers",
+               "<?xml version=\"1.0\" encoding=\"x\" ?>\r\n<UserAndGroupSettings><UserGroupsList>"
+               "<UserGroup><Name>New</Name><UsersList><User><Name>bob</Name></User>");
+    project.SetUsersFile(Path("Plant.rtusers"));
+    EXPECT_FALSE(project.Load());
+    EXPECT_FALSE(project.GetLoadError().IsError());
+    EXPECT_EQ(project.m_users.GetCount(), 1u);
+    EXPECT_FALSE(project.m_groups.Exists(u"New"));
+
+    fs::remove(m_dir / "Plant.rtusers");
+    fs::create_directory(m_dir / "Plant.rtusers");
+    EXPECT_FALSE(project.Load());
+    EXPECT_EQ(project.GetLoadError().m_cause, FileErrorCause::IsFolder);
+    EXPECT_EQ(project.m_users.GetCount(), 1u);
+}
+
 TEST_F(ProjectTest, AUsersFileThatCannotBeCreatedIsReportedAndLeavesTheEditorUnbound) {
     fs::create_directory(m_dir / "Blocked.rtusers");  // the users file's name is taken by a folder
     CRuntimeUsersProject project;
     project.Open(Path("Blocked.quelprj"), false, 0, 0);
     EXPECT_FALSE(project.m_fileBound);
     EXPECT_TRUE(project.m_users.GetFileName().empty());
-    ASSERT_EQ(m_messages.texts.size(), 1u);
-    EXPECT_NE(m_messages.texts[0].find(u"Blocked.rtusers"), std::u16string::npos);
+    EXPECT_EQ(m_messages.texts, std::vector<std::u16string>{u"'Blocked.rtusers' is a folder, not a file."});
 }
 
 TEST_F(ProjectTest, AnInvalidUsersFileIsReported) {
