@@ -114,15 +114,22 @@ bool CRuntimeUsersProject::Load(std::vector<CUnsavedUser>* unsaved) {
         CUserGroupList groups;
         std::vector<CUnsavedUser> found;
         if (!LoadInto(users, groups, unsaved ? &found : nullptr)) return false;
-        // Records already present stay; the file adds the names not present yet, in its order.
-        CUserList mergedUsers;
-        m_users.CopyTo(mergedUsers);
-        mergedUsers.AddAbsent(users);
-        CUserGroupList mergedGroups;
-        m_groups.CopyTo(mergedGroups);
-        mergedGroups.AddAbsent(groups);
-        m_users.CopyFrom(mergedUsers);
-        m_groups.CopyFrom(mergedGroups);
+        // Records already present stay; the file adds the names not present yet, in its order. Empty
+        // collections (the usual case) take the records read as they are.
+        if (m_users.GetCount() != 0) {
+            CUserList merged;
+            m_users.CopyTo(merged);
+            merged.AddAbsent(users);
+            merged.CopyTo(users);
+        }
+        if (m_groups.GetCount() != 0) {
+            CUserGroupList merged;
+            m_groups.CopyTo(merged);
+            merged.AddAbsent(groups);
+            merged.CopyTo(groups);
+        }
+        m_users.CopyFrom(users);
+        m_groups.CopyFrom(groups);
         if (unsaved) *unsaved = std::move(found);
         return true;
     } catch (const std::bad_alloc&) {
