@@ -352,6 +352,24 @@ TEST_F(FileTest, AtomicReplaceKeepsOwnerGroupAndModeAndCreatesWithTheModeAsked) 
     EXPECT_EQ(info.st_gid, 65534u);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(ReadText("foreign.rtusers"), "new");
+
+    // Someone who may write the file but could not give the replacement its owner saves nothing.
+    fs::create_directory(m_dir / "shared");
+    fs::permissions(m_dir / "shared", fs::perms::all);
+    WriteText("shared/root.rtusers", "root's");
+    fs::permissions(m_dir / "shared" / "root.rtusers", fs::perms::all);
+    const std::u16string target = Path("shared/root.rtusers");
+    int cause = InChild(
+        [&] {
+            CAtomicFile child;
+            if (!child.Open(target) || !child.Write("other", 5)) return 100;
+            if (child.Close()) return 101;
+            return static_cast<int>(child.GetLastError().m_cause);
+        },
+        /*unprivileged=*/true);
+    EXPECT_EQ(cause, static_cast<int>(FileErrorCause::OwnerNotKept));
+    EXPECT_EQ(ReadText("shared/root.rtusers"), "root's");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "shared"), fs::directory_iterator()), 1);
 }
 
 }  // namespace
