@@ -73,7 +73,7 @@ std::u16string JoinArguments(const std::vector<std::string>& arguments) {
     std::u16string text;
     for (const std::string& argument : arguments) {
         if (!text.empty()) text += u' ';
-        std::u16string part = Utf8ToUtf16(argument);
+        std::u16string part = PathFromNative(argument);  // a path keeps bytes that are no valid UTF-8
         if (part.find(u' ') != std::u16string::npos)
             text += u'"' + part + u'"';
         else

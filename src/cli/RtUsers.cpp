@@ -1,9 +1,16 @@
 // rtusers: show, check and convert runtime users files from the command line.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
+#include <new>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/CliOptions.h"
@@ -28,11 +35,12 @@ namespace {
 
 enum ExitCode { kOk = 0, kViolations = 1, kUsage = 2, kFileError = 3 };
 
-// Messages of the core (file errors of the archive) go to standard error.
+// Messages of the core (file errors of the archive) go to standard error. Texts that name a file
+// give its name back byte for byte, as it was given.
 class CStandardErrorService : public CMessageService {
 public:
     MessageAnswer Show(const std::u16string& text, MessageIcon, MessageButtons buttons) override {
-        std::fprintf(stderr, "rtusers: %s\n", Utf16ToUtf8(text).c_str());
+        std::fprintf(stderr, "rtusers: %s\n", NativePath(text).c_str());
         return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
 };
@@ -41,27 +49,44 @@ void Fail(const std::string& message) {
     std::fprintf(stderr, "rtusers: %s\n", message.c_str());
 }
 
+void Fail(const std::u16string& message) {
+    Fail(NativePath(message));
+}
+
 std::string Text(int id) {
     return Utf16ToUtf8(BuiltInString(id));
 }
 
+// Writes all of text to standard output; a failed write (a full disk, a closed pipe...) is reported
+// with its cause and turns the exit status into kFileError.
+int Emit(const std::string& text, int status) {
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t written = ::write(STDOUT_FILENO, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
+            return kFileError;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return status;
+}
+
 // Loads a users file, plain or encrypted, into the collections; says why when it cannot.
-bool LoadUsersFile(const std::string& path, CRuntimeUsersProject& project) {
-    const std::u16string widePath = Utf8ToUtf16(path);
-    CFile probe;
-    CFileException error;
-    if (!probe.Open(widePath, CFile::modeRead | CFile::shareDenyWrite, &error)) {
-        Fail(Utf16ToUtf8(CXmlArchive::FileErrorMessage(error, widePath, false)));
-        return false;
-    }
-    probe.Close();
-    project.SetUsersFile(widePath);
-    if (!project.Load()) {
-        Fail("'" + path + "': " + Text(IDS_INVALID_FILE_FORMAT) +
+bool LoadUsersFile(const std::u16string& path, CRuntimeUsersProject& project,
+                   std::vector<CUnsavedUser>* unsaved = nullptr) {
+    project.SetUsersFile(path);
+    if (project.Load(unsaved)) return true;
+    if (project.GetLoadError().IsError()) {
+        Fail(CXmlArchive::FileErrorMessage(project.GetLoadError(), path, false, /*wholePath=*/true));
+    } else {
+        Fail("'" + NativePath(path) + "': " + Text(IDS_INVALID_FILE_FORMAT) +
              " It is no users file, or it is encrypted with another key.");
-        return false;
     }
-    return true;
+    return false;
 }
 
 // The users of each group, matched ignoring case, in collection order; users of no group last.
@@ -104,10 +129,28 @@ nlohmann::json UserJson(const CUser& user, bool showSecrets) {
     return json;
 }
 
+// Why a save would leave the user out, as check and show say it.
+std::string UnsavedText(UnsavedReason reason) {
+    switch (reason) {
+        case UnsavedReason::NoGroup:
+            return "user of no group; the editor does not save it";
+        case UnsavedReason::RepeatedName:
+            return "repeated user name; the editor keeps only the first";
+        case UnsavedReason::EmptyName:
+            return "user with an empty name; the editor does not save it";
+    }
+    return {};
+}
+
 int Show(const CCliOptions& options) {
     CRuntimeUsersProject project;
-    if (!LoadUsersFile(options.m_files[0], project)) return kFileError;
+    std::vector<CUnsavedUser> unsaved;
+    if (!LoadUsersFile(PathFromNative(options.m_files[0]), project, &unsaved)) return kFileError;
     GroupMembers members = Members(project);
+    // Users of no group are among the collection's users; the others the readers dropped.
+    std::vector<const CUnsavedUser*> unread;
+    for (const CUnsavedUser& entry : unsaved)
+        if (entry.reason != UnsavedReason::NoGroup) unread.push_back(&entry);
 
     if (options.m_json) {
         nlohmann::json groups = nlohmann::json::array();
@@ -121,76 +164,128 @@ int Show(const CCliOptions& options) {
         }
         nlohmann::json ungrouped = nlohmann::json::array();
         for (const CUser& user : members.ungrouped) ungrouped.push_back(UserJson(user, options.m_showSecrets));
-        nlohmann::json document = {{"File", options.m_files[0]}, {"Groups", groups}, {"UsersOfNoGroup", ungrouped}};
-        std::cout << document.dump(2) << '\n';
-        return kOk;
+        nlohmann::json notRead = nlohmann::json::array();
+        for (const CUnsavedUser* entry : unread) {
+            nlohmann::json json = UserJson(entry->user, options.m_showSecrets);
+            json["Reason"] = UnsavedText(entry->reason);
+            notRead.push_back(std::move(json));
+        }
+        nlohmann::json document = {
+            {"File", options.m_files[0]}, {"Groups", groups}, {"UsersOfNoGroup", ungrouped}, {"UsersNotRead", notRead}};
+        return Emit(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n', kOk);
     }
 
-    std::cout << "Users file " << options.m_files[0] << ": " << members.groups.size() << " groups, "
-              << project.m_users.GetCount() << " users\n";
+    std::ostringstream out;
+    out << "Users file " << options.m_files[0] << ": " << members.groups.size() << " groups, "
+        << project.m_users.GetCount() << " users\n";
     auto printUser = [&](const CUser& user) {
-        std::cout << "    User " << Utf16ToUtf8(user.Get(CUser::Name)) << '\n';
+        out << "    User " << Utf16ToUtf8(user.Get(CUser::Name)) << '\n';
         for (const auto& info : CUser::Fields()) {
             if (info.field == CUser::Name || info.field == CUser::GroupName) continue;
-            std::cout << "        " << Utf16ToUtf8(info.name) << ": "
-                      << UserValue(user, info.field, options.m_showSecrets) << '\n';
+            out << "        " << Utf16ToUtf8(info.name) << ": " << UserValue(user, info.field, options.m_showSecrets)
+                << '\n';
         }
     };
     for (const auto& [group, users] : members.groups) {
-        std::cout << "\nGroup " << Utf16ToUtf8(group.Get(CUserGroup::Name)) << '\n';
+        out << "\nGroup " << Utf16ToUtf8(group.Get(CUserGroup::Name)) << '\n';
         for (const auto& info : CUserGroup::Fields()) {
             if (info.field == CUserGroup::Name) continue;
-            std::cout << "    " << Utf16ToUtf8(info.name) << ": " << Utf16ToUtf8(group.Get(info.field)) << '\n';
+            out << "    " << Utf16ToUtf8(info.name) << ": " << Utf16ToUtf8(group.Get(info.field)) << '\n';
         }
         for (const CUser& user : users) printUser(user);
     }
     if (!members.ungrouped.empty()) {
-        std::cout << "\nUsers of no group (the editor does not save them)\n";
+        out << "\nUsers of no group (the editor does not save them)\n";
         for (const CUser& user : members.ungrouped) printUser(user);
     }
-    return kOk;
+    if (!unread.empty()) {
+        out << "\nUsers the editor does not read (repeated or empty names)\n";
+        for (const CUnsavedUser* entry : unread) {
+            printUser(entry->user);
+            out << "        Group: " << Utf16ToUtf8(entry->user.Get(CUser::GroupName)) << '\n';
+            out << "        Reason: " << UnsavedText(entry->reason) << '\n';
+        }
+    }
+    return Emit(out.str(), kOk);
 }
 
 int Check(const CCliOptions& options) {
     CRuntimeUsersProject project;
-    if (!LoadUsersFile(options.m_files[0], project)) return kFileError;
-    if (!options.m_descriptionsFile.empty() && !project.ReadDescriptions(Utf8ToUtf16(options.m_descriptionsFile))) {
+    std::vector<CUnsavedUser> unsaved;
+    if (!LoadUsersFile(PathFromNative(options.m_files[0]), project, &unsaved)) return kFileError;
+    if (!options.m_descriptionsFile.empty() && !project.ReadDescriptions(PathFromNative(options.m_descriptionsFile))) {
         Fail("'" + options.m_descriptionsFile + "' cannot be read as a description list");
         return kFileError;
     }
     const CUserRules rules{options.m_checkDescriptions, options.m_minNameLength, options.m_minPasswordLength};
     std::vector<std::string> lines;
-    auto who = [](const CRuleViolation& v) { return Utf16ToUtf8(v.m_groupName) + "\\" + Utf16ToUtf8(v.m_userName); };
+    auto who = [](std::u16string_view group, std::u16string_view user) {
+        return Utf16ToUtf8(group) + "\\" + Utf16ToUtf8(user);
+    };
+    for (const CUnsavedUser& entry : unsaved)
+        lines.push_back(who(entry.user.Get(CUser::GroupName), entry.user.Get(CUser::Name)) + ": " +
+                        UnsavedText(entry.reason));
     for (const CRuleViolation& v : FindDuplicateDescriptions(project.m_users, rules))
-        lines.push_back(who(v) + ": " + Text(IDS_DESCRIPTION_IN_RUNTIME));
+        lines.push_back(who(v.m_groupName, v.m_userName) + ": " + Text(IDS_DESCRIPTION_IN_RUNTIME));
     std::string inProject = Text(IDS_DESCRIPTION_IN_PROJECT);
     for (char& c : inProject)
         if (c == '\n') c = ' ';
     project.m_users.ForEach([&](std::u16string_view key, const CUser& user) {
         for (const auto& [description, unused] : project.m_descriptions)
             if (EqualsNoCase(user.Get(CUser::Description), description))
-                lines.push_back(Utf16ToUtf8(user.Get(CUser::GroupName)) + "\\" + Utf16ToUtf8(key) + ": " + inProject);
+                lines.push_back(who(user.Get(CUser::GroupName), key) + ": " + inProject);
     });
     for (const CRuleViolation& v : FindLengthViolations(project.m_users, rules)) {
         int id = v.m_rule == UserRule::NameLength          ? IDS_NAME_LENGTH
                  : v.m_rule == UserRule::DescriptionLength ? IDS_DESCRIPTION_LENGTH
                                                            : IDS_PASSWORD_LENGTH;
-        lines.push_back(who(v) + ": " + Text(id) + std::to_string(v.m_minimum));
+        lines.push_back(who(v.m_groupName, v.m_userName) + ": " + Text(id) + std::to_string(v.m_minimum));
     }
-    for (const std::string& line : lines) std::cout << line << '\n';
-    if (lines.empty()) std::cout << "No violations among " << project.m_users.GetCount() << " users.\n";
-    return lines.empty() ? kOk : kViolations;
+    std::string out;
+    for (const std::string& line : lines) out += line + '\n';
+    if (lines.empty()) out = "No violations among " + std::to_string(project.m_users.GetCount()) + " users.\n";
+    return Emit(out, lines.empty() ? kOk : kViolations);
 }
 
+// A change of container only: the text of IN is stored in OUT byte for byte, decrypted or encrypted.
 int Convert(const CCliOptions& options) {
-    CRuntimeUsersProject project;
-    if (!LoadUsersFile(options.m_files[0], project)) return kFileError;
-    CXmlArchive archive(options.m_encrypt ? CXmlArchive::kWriteEncrypted : CXmlArchive::kWritePlain);
-    if (!archive.OpenArchive(Utf8ToUtf16(options.m_files[1]), true)) return kFileError;
-    WriteUsersDocument(archive, project.m_groups, project.m_users);
-    if (!archive.CloseArchive()) return kFileError;
-    size_t ungrouped = Members(project).ungrouped.size();
-    if (ungrouped > 0) Fail("warning: " + std::to_string(ungrouped) + " users of no group were not written");
+    const std::u16string in = PathFromNative(options.m_files[0]);
+    const std::u16string out = PathFromNative(options.m_files[1]);
+    // IN stays locked against writers while it is checked and read, and is let go before OUT is
+    // written (OUT may be IN).
+    CFile held;
+    CFileException error;
+    if (!held.Open(in, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+        Fail(CXmlArchive::FileErrorMessage(error, in, false, /*wholePath=*/true));
+        return kFileError;
+    }
+    bool encrypted = false;
+    {
+        CRuntimeUsersProject project;
+        if (!LoadUsersFile(in, project)) return kFileError;
+        encrypted = project.WasEncrypted();
+    }
+    std::string bytes;
+    try {
+        if (!CRuntimeUsersProject::ReadTextBytes(held, encrypted, bytes)) {
+            error = held.GetLastError();
+            if (!error.IsError()) error.Set(EIO, in, std::string());
+            Fail(CXmlArchive::FileErrorMessage(error, in, false, /*wholePath=*/true));
+            return kFileError;
+        }
+    } catch (const std::bad_alloc&) {
+        error.Set(ENOMEM, in, std::string());
+        Fail(CXmlArchive::FileErrorMessage(error, in, false, /*wholePath=*/true));
+        return kFileError;
+    }
+    // A new OUT may be read by whom IN may be read, no one else.
+    struct stat info {};
+    const unsigned mode = ::stat(NativePath(in).c_str(), &info) == 0 ? (info.st_mode & 0777) : 0600;
+    held.Close();
+    if (!CXmlArchive::WriteBytes(out, {bytes}, options.m_encrypt, mode, error)) {
+        Fail(CXmlArchive::FileErrorMessage(error, out, true, /*wholePath=*/true));
+        return kFileError;
+    }
     return kOk;
 }
 
@@ -202,22 +297,16 @@ int Run(int argc, char** argv) {
         Fail(error + " (see rtusers --help)");
         return kUsage;
     }
-    if (options.m_command == CliCommand::Help) {
-        std::cout << kCliUsage;
-        return kOk;
-    }
-    if (options.m_command == CliCommand::Version) {
-        std::cout << "rtusers " << EDITUSR_VERSION << '\n';
-        return kOk;
-    }
+    if (options.m_command == CliCommand::Help) return Emit(kCliUsage, kOk);
+    if (options.m_command == CliCommand::Version) return Emit(std::string("rtusers ") + EDITUSR_VERSION + '\n', kOk);
 
     CStandardErrorService messages;
     CMessageService::Install(&messages);
     CFileKey siteKey;
     if (!options.m_keyFile.empty()) {
         std::u16string message;
-        if (!siteKey.LoadFile(Utf8ToUtf16(options.m_keyFile), &message)) {
-            Fail(Utf16ToUtf8(message));
+        if (!siteKey.LoadFile(PathFromNative(options.m_keyFile), &message)) {
+            Fail(message);
             return kFileError;
         }
         CFileKey::Install(&siteKey);

@@ -44,6 +44,15 @@ std::u16string CannotRead(const std::u16string& path, const CFileException& erro
         case FileErrorCause::AccessDenied:
             reason = u"access is denied";
             break;
+        case FileErrorCause::IsFolder:
+            reason = u"it is a folder";
+            break;
+        case FileErrorCause::NotAFile:
+            reason = u"it is a device, pipe or socket, not a regular file";
+            break;
+        case FileErrorCause::SharingViolation:
+            reason = u"it is in use by another program";
+            break;
         default:
             reason = u"it cannot be read";
             break;

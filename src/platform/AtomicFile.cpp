@@ -1,10 +1,14 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include "platform/Text.h"
@@ -12,6 +16,8 @@
 namespace editusr {
 
 namespace {
+
+constexpr int kMaxLinks = 40;
 
 std::string FolderOf(const std::string& path) {
     std::string::size_type slash = path.find_last_of('/');
@@ -32,55 +38,127 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
+// A write beyond the file-size limit then fails with EFBIG and is reported, instead of ending the
+// program with the old file's replacement half-written. A handler the program set stays.
+void LetFileSizeLimitFailWrites() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+// Opens the existing target for writing without following a link and without waiting on anything.
+int OpenTarget(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+int LockOf(unsigned flags) {
+    unsigned share = flags & 0x70;
+    return share == CFile::shareDenyWrite ? LOCK_SH : (share == CFile::shareDenyNone ? 0 : LOCK_EX);
+}
+
+// Checks the target as the save will find it: a regular file we may write and lock, or a name in a
+// folder that takes new files. With targetFd, an existing target stays open (and locked) there.
+bool CheckTarget(const std::u16string& path, const std::string& target, int lock, CFileException& result,
+                 int* targetFd) {
+    struct stat info {};
+    if (target.empty()) {
+        result.Set(EINVAL, path, target);
+    } else if (::lstat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            result.Set(EISDIR, path, target);
+        } else if (S_ISLNK(info.st_mode)) {
+            result.Set(ELOOP, path, target);
+        } else if (!S_ISREG(info.st_mode)) {
+            result.Set(EINVAL, path, target);
+            result.m_cause = FileErrorCause::NotAFile;
+        } else {
+            int fd = OpenTarget(target);
+            if (fd < 0) {
+                result.Set(errno, path, target);
+            } else if (lock != 0 && ::flock(fd, lock | LOCK_NB) != 0) {
+                result.Set(errno, path, target);
+            }
+            if (fd >= 0 && (result.IsError() || targetFd == nullptr))
+                ::close(fd);
+            else if (fd >= 0)
+                *targetFd = fd;
+        }
+    } else if (errno != ENOENT) {
+        result.Set(errno, path, target);
+    }
+    if (!result.IsError()) {
+        // The replacement is created in the target's folder, so that folder must take new files.
+        std::string folder = FolderOf(target);
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) result.Set(errno, path, folder + "/");
+    }
+    if (result.IsError() && targetFd != nullptr && *targetFd >= 0) {
+        ::close(*targetFd);
+        *targetFd = -1;
+    }
+    return !result.IsError();
+}
+
 }  // namespace
 
 CAtomicFile::~CAtomicFile() {
     Abort();
 }
 
+std::string CAtomicFile::ResolveTarget(const std::string& path) {
+    std::string target = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+        std::vector<char> link(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<size_t>(length) >= link.size()) return target;
+        std::string next(link.data(), static_cast<size_t>(length));
+        target = next.front() == '/' ? next : FolderOf(target) + "/" + next;
+    }
+    return target;  // still a link: the checks refuse it as a loop
+}
+
 bool CAtomicFile::CanWrite(const std::u16string& path, CFileException* error) {
-    std::string native = Utf16ToUtf8(path);
+    const std::string native = NativePath(path);
     CFileException result;
-    struct stat info {};
-    if (native.empty()) {
-        result.Set(EINVAL, path, native);
-    } else if (::stat(native.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            result.Set(EISDIR, path, native);
-        else if (::access(native.c_str(), W_OK) != 0)
-            result.Set(errno, path, native);
-    } else if (errno != ENOENT) {
-        result.Set(errno, path, native);
-    }
-    if (!result.IsError()) {
-        // The replacement is created in the target's folder, so that folder must take new files.
-        std::string folder = FolderOf(native);
-        if (::access(folder.c_str(), W_OK | X_OK) != 0) result.Set(errno, path, folder + "/");
-    }
+    CheckTarget(path, native.empty() ? native : ResolveTarget(native), LOCK_EX, result, nullptr);
     if (error) *error = result;
     return !result.IsError();
 }
 
-bool CAtomicFile::Open(const std::u16string& path, unsigned /*flags*/, CFileException* error) {
+bool CAtomicFile::Open(const std::u16string& path, unsigned flags, CFileException* error) {
     Abort();
+    LetFileSizeLimitFailWrites();
     m_path = path;
-    m_nativePath = Utf16ToUtf8(path);
+    m_nativePath = NativePath(path);
+    m_targetPath = m_nativePath.empty() ? m_nativePath : ResolveTarget(m_nativePath);
     m_lastError.Clear();
     m_writeFailed = false;
-    if (!CanWrite(path, &m_lastError)) {
+    if (!CheckTarget(path, m_targetPath, LockOf(flags), m_lastError, &m_targetFd)) {
         if (error) *error = m_lastError;
         return false;
     }
-    std::string pattern = FolderOf(m_nativePath) + "/." + NameOf(m_nativePath) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const std::string folder = FolderOf(m_targetPath);
+    // Created as 0600 (the umask can only take away): the content is for no one else until Close
+    // gives it the target's permissions.
+    m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    m_unnamed = m_fd >= 0;
     if (m_fd < 0) {
-        Fail(errno);
-        if (error) *error = m_lastError;
-        return false;
+        // A file system without unnamed files: a named temporary, removed on every failure.
+        std::string pattern = folder + "/." + NameOf(m_targetPath) + ".XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_fd < 0) {
+            Fail(errno);
+            ReleaseTarget();
+            if (error) *error = m_lastError;
+            return false;
+        }
+        m_tempPath = name.data();
     }
-    m_tempPath = name.data();
     return true;
 }
 
@@ -92,41 +170,76 @@ bool CAtomicFile::Write(const void* buffer, size_t count) {
     return true;
 }
 
+bool CAtomicFile::LinkTemporary() {
+    const std::string procPath = "/proc/self/fd/" + std::to_string(m_fd);
+    const std::string prefix = FolderOf(m_targetPath) + "/." + NameOf(m_targetPath) + ".";
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return Fail(errno);
+        std::string name = prefix;
+        for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+        int result = ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (result != 0 && errno == ENOENT)  // no /proc: the direct way, which needs more privilege
+            result = ::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        if (result == 0) {
+            m_tempPath = name;
+            return true;
+        }
+        if (errno != EEXIST) return Fail(errno);
+    }
+    return Fail(EEXIST);
+}
+
 bool CAtomicFile::Close() {
     if (m_fd < 0) return !m_writeFailed && !m_lastError.IsError();
     if (m_writeFailed) {
         Abort();
         return false;
     }
-    // New files get the usual permissions (0666 less the umask); a replaced file keeps its own.
+    // A replaced file keeps its mode, owner and group; a new one gets the new-file mode less the umask.
     struct stat info {};
-    mode_t mode;
-    if (::stat(m_nativePath.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
+    bool ok = true;
+    if (m_targetFd >= 0 && ::fstat(m_targetFd, &info) == 0) {
+        struct stat mine {};
+        if (::fstat(m_fd, &mine) != 0) {
+            ok = Fail(errno);
+        } else if ((mine.st_uid != info.st_uid || mine.st_gid != info.st_gid) &&
+                   ::fchown(m_fd, info.st_uid, info.st_gid) != 0) {
+            ok = Fail(errno);
+            m_lastError.m_cause = FileErrorCause::OwnerNotKept;
+        }
+        if (ok && ::fchmod(m_fd, info.st_mode & 07777) != 0) ok = Fail(errno);
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        if (::fchmod(m_fd, static_cast<mode_t>(m_newFileMode) & 0777 & ~mask) != 0) ok = Fail(errno);
     }
-    bool ok = true;
-    if (::fchmod(m_fd, mode) != 0) ok = Fail(errno);
     if (ok && ::fsync(m_fd) != 0) ok = Fail(errno);
+    if (ok && m_unnamed) ok = LinkTemporary();
     int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && ok) ok = Fail(errno);
-    if (ok && ::rename(m_tempPath.c_str(), m_nativePath.c_str()) != 0) ok = Fail(errno);
+    if (ok && ::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) ok = Fail(errno);
+    ReleaseTarget();
     if (!ok) {
         RemoveTemporary();
         return false;
     }
     m_tempPath.clear();
-    SyncFolder(FolderOf(m_nativePath));
+    SyncFolder(FolderOf(m_targetPath));
     return true;
 }
 
 void CAtomicFile::Abort() {
     CFile::Abort();
     RemoveTemporary();
+    ReleaseTarget();
+}
+
+void CAtomicFile::ReleaseTarget() {
+    if (m_targetFd >= 0) ::close(m_targetFd);
+    m_targetFd = -1;
 }
 
 void CAtomicFile::RemoveTemporary() {

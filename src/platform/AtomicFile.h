@@ -1,8 +1,14 @@
 #pragma once
 // A file that replaces its target only when it is complete. Open checks that the target can be
-// created and written without touching it and starts a temporary file beside it; writes go to the
-// temporary file; Close flushes it to disk and renames it over the target, keeping the target's
-// permissions. Abort, a failed write or destruction without Close leave the target as it was.
+// created and written without touching it, takes the lock the share mode calls for on an existing
+// target and starts a temporary file beside it; writes go to the temporary file; Close flushes it
+// to disk and renames it over the target. Abort, a failed write or destruction without Close leave
+// the target as it was and remove the temporary file.
+//
+// The save replaces only what it should: a symbolic link is followed to the file it names (a
+// dangling one to the path it holds), anything but a regular file is refused, and a replaced file
+// keeps its mode, owner and group. On Linux the temporary file has no name until it is complete, so
+// a save killed part-way leaves nothing behind.
 
 #include <string>
 
@@ -15,7 +21,8 @@ public:
     CAtomicFile() = default;
     ~CAtomicFile() override;
 
-    // The flags are taken as create + write + exclusive whatever is passed.
+    // Create + write whatever is passed; the share bits choose the lock taken on an existing target
+    // (exclusive by default), which another program's lock refuses with a sharing violation.
     bool Open(const std::u16string& path, unsigned flags = modeCreate | modeWrite | shareExclusive,
               CFileException* error = nullptr) override;
     bool Write(const void* buffer, size_t count) override;
@@ -23,13 +30,24 @@ public:
     bool Close() override;
     void Abort() override;
 
-    // Whether the target could be opened for writing now: it exists and is writable, or its folder lets
-    // us create it. Nothing is changed on disk.
+    // Permissions of a file that does not exist yet, less the umask (0666 unless set).
+    void SetNewFileMode(unsigned mode) { m_newFileMode = mode; }
+
+    // Whether the target could be opened for writing now: it is a regular file that is writable and
+    // not locked by another program, or its folder lets us create it. Nothing is changed on disk.
     static bool CanWrite(const std::u16string& path, CFileException* error = nullptr);
+    // The file a save to path writes: path with symbolic links of its last part followed.
+    static std::string ResolveTarget(const std::string& path);
 
 private:
+    bool LinkTemporary();
     void RemoveTemporary();
-    std::string m_tempPath;
+    void ReleaseTarget();
+    std::string m_targetPath;  // the file replaced: m_nativePath with links followed
+    std::string m_tempPath;    // a named temporary file, when there is one
+    bool m_unnamed = false;    // m_fd is an O_TMPFILE that gets a name only when complete
+    int m_targetFd = -1;       // the existing target, holding the lock until it is replaced
+    unsigned m_newFileMode = 0666;
     bool m_writeFailed = false;
 };
 

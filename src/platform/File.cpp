@@ -23,7 +23,7 @@ bool CFile::Fail(int error) {
 bool CFile::Open(const std::u16string& path, unsigned flags, CFileException* error) {
     Abort();
     m_path = path;
-    m_nativePath = Utf16ToUtf8(path);
+    m_nativePath = NativePath(path);
     m_lastError.Clear();
 
     int access = O_RDONLY;
@@ -31,15 +31,23 @@ bool CFile::Open(const std::u16string& path, unsigned flags, CFileException* err
         access = O_RDWR;
     else if (flags & modeWrite)
         access = O_WRONLY;
-    int openFlags = access | O_CLOEXEC | ((flags & modeCreate) ? O_CREAT : 0);
+    // Without O_NONBLOCK a pipe would wait here for a partner that never comes; only regular files are
+    // opened, so it changes nothing else.
+    int openFlags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | ((flags & modeCreate) ? O_CREAT : 0);
 
     bool ok = true;
+    struct stat info {};
     if (m_nativePath.empty()) {
         ok = Fail(EINVAL);
+    } else if (::stat(m_nativePath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        // Opening a device can act on it (a tape rewinds), so anything but a regular file is refused first.
+        ok = FailNotRegular(info.st_mode);
     } else {
         // Truncation waits until the lock is held, so a file in use by another writer is never emptied.
         m_fd = ::open(m_nativePath.c_str(), openFlags, 0666);
         if (m_fd < 0) ok = Fail(errno);
+        // It may have been swapped for something else since the check above.
+        if (ok && (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) ok = FailNotRegular(info.st_mode);
     }
     if (ok) {
         unsigned share = flags & 0x70;
@@ -53,6 +61,12 @@ bool CFile::Open(const std::u16string& path, unsigned flags, CFileException* err
         if (error) *error = m_lastError;
     }
     return ok;
+}
+
+bool CFile::FailNotRegular(unsigned mode) {
+    Fail(S_ISDIR(mode) ? EISDIR : EINVAL);
+    if (!S_ISDIR(mode)) m_lastError.m_cause = FileErrorCause::NotAFile;
+    return false;
 }
 
 size_t CFile::Read(void* buffer, size_t count) {

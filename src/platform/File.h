@@ -2,6 +2,7 @@
 // A file on disk with the open modes, share modes and error causes the program relies on.
 // Share modes are advisory flock locks: exclusive access takes an exclusive lock, "others denied
 // writing" a shared one, so two programs that both use this class keep out of each other's way.
+// Only regular files are opened: a folder, device, pipe or socket is refused with its cause.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,8 @@ public:
 
 protected:
     bool Fail(int error);
+    // A folder, or another kind of file that is not a regular file (mode as stat gives it).
+    bool FailNotRegular(unsigned mode);
     int m_fd = -1;
     std::u16string m_path;
     std::string m_nativePath;

@@ -24,9 +24,10 @@ FileErrorCause CFileException::CauseFromErrno(int error, const std::string& path
         case ENOENT:
             // A missing folder on the way is a bad path; a missing file in an existing folder is not found.
             return !path.empty() && ParentFolderExists(path) ? FileErrorCause::FileNotFound : FileErrorCause::BadPath;
+        case EISDIR:
+            return FileErrorCause::IsFolder;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case EISDIR:
         case ELOOP:
         case EINVAL:
             return FileErrorCause::BadPath;
@@ -36,8 +37,12 @@ FileErrorCause CFileException::CauseFromErrno(int error, const std::string& path
             return FileErrorCause::AccessDenied;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG:
             return FileErrorCause::DiskFull;
+        case EFBIG:
+        case EOVERFLOW:
+            return FileErrorCause::TooLarge;
+        case ENOMEM:
+            return FileErrorCause::OutOfMemory;
         case EWOULDBLOCK:
             return FileErrorCause::SharingViolation;
         default:

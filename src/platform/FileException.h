@@ -5,7 +5,20 @@
 
 namespace editusr {
 
-enum class FileErrorCause { None, FileNotFound, BadPath, AccessDenied, DiskFull, SharingViolation, Other };
+enum class FileErrorCause {
+    None,
+    FileNotFound,
+    BadPath,
+    AccessDenied,
+    DiskFull,
+    SharingViolation,
+    Other,
+    IsFolder,      // a folder where a file was expected
+    NotAFile,      // a device, pipe or socket: only regular files are read or replaced
+    TooLarge,      // beyond the file-size limit, or larger than the program can hold
+    OutOfMemory,   // no memory to hold the file
+    OwnerNotKept,  // a replacement could not be given the owner and group of the file it replaces
+};
 
 class CFileException {
 public:

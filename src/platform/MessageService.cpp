@@ -25,7 +25,9 @@ CMessageService& CMessageService::Current() {
     return g_installed != nullptr ? *g_installed : standardError;
 }
 
-void CMessageService::Install(CMessageService* service) { g_installed = service; }
+void CMessageService::Install(CMessageService* service) {
+    g_installed = service;
+}
 
 MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons) {
     return CMessageService::Current().Show(text, icon, buttons);

@@ -90,6 +90,121 @@ std::string Utf16ToAnsi(std::u16string_view text) {
     return out;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at bytes[i] and its code point; 0 when none starts there.
+size_t Utf8Sequence(std::string_view bytes, size_t i, char32_t& code) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    size_t length;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() - i < length) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+void AppendCodePoint(std::u16string& out, char32_t code) {
+    if (code < 0x10000) {
+        out += static_cast<char16_t>(code);
+    } else {
+        code -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (code >> 10));
+        out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    }
+}
+
+// The Windows-1252 character of every byte.
+const std::u16string& AnsiCharacters() {
+    static const std::u16string characters = [] {
+        std::string all(256, '\0');
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i);
+        std::u16string converted = AnsiToUtf16(all);
+        if (converted.size() != all.size()) converted = std::u16string(all.begin(), all.end());
+        return converted;
+    }();
+    return characters;
+}
+
+// Decodes UTF-8; each byte that starts no valid sequence becomes invalid(byte).
+template <class Invalid>
+std::u16string DecodeUtf8(std::string_view bytes, Invalid invalid) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t code = 0;
+        const size_t length = Utf8Sequence(bytes, i, code);
+        if (length == 0) {
+            out += invalid(static_cast<unsigned char>(bytes[i]));
+            ++i;
+        } else {
+            AppendCodePoint(out, code);
+            i += length;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::u16string Utf8OrAnsiToUtf16(std::string_view bytes) {
+    const std::u16string& ansi = AnsiCharacters();
+    return DecodeUtf8(bytes, [&](unsigned char byte) { return ansi[byte]; });
+}
+
+std::u16string PathFromNative(std::string_view native) {
+    return DecodeUtf8(native, [](unsigned char byte) { return static_cast<char16_t>(0xDC00 + byte); });
+}
+
+std::string NativePath(std::u16string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        char32_t code = path[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (path[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xDC80 && code <= 0xDCFF) {
+            out += static_cast<char>(code - 0xDC00);  // a byte kept from a name that was no valid UTF-8
+            continue;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::u16string FoldCase(std::u16string_view text) {
     // ASCII text folds to its lower case; only other text needs the full folding.
     if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) return AsciiLower(text);

@@ -16,6 +16,15 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // The 8-bit "ANSI" code page of the program: Windows-1252. Unmappable characters become '?'.
 std::u16string AnsiToUtf16(std::string_view bytes);
 std::string Utf16ToAnsi(std::u16string_view text);
+// UTF-8 text in which a byte that starts no valid sequence stands for its Windows-1252 character, so
+// that a file declared UTF-8 but holding a stray 8-bit character loses nothing.
+std::u16string Utf8OrAnsiToUtf16(std::string_view bytes);
+
+// File names: the system takes any bytes, so a name that is no valid UTF-8 keeps each byte of an
+// invalid sequence as the lone unit U+DC00 + byte, and NativePath gives those bytes back unchanged.
+// Messages that name a file are written out through NativePath too.
+std::u16string PathFromNative(std::string_view native);
+std::string NativePath(std::u16string_view path);
 
 // Full Unicode case folding, so "ÄRGER" equals "ärger" and "ΣΊΣΥΦΟΣ" equals "σίσυφος".
 std::u16string FoldCase(std::u16string_view text);

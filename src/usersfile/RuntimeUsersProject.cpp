@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crypt/CryptFile.h"
@@ -23,15 +27,30 @@ constexpr size_t kEncryptedReadPiece = 1000;
 
 bool PathExists(const std::u16string& path, bool folder) {
     struct stat info {};
-    if (::stat(Utf16ToUtf8(path).c_str(), &info) != 0) return false;
+    if (::stat(NativePath(path).c_str(), &info) != 0) return false;
     return folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
 }
 
 }  // namespace
 
+// Whether the text, from `from` on, shows how it starts: after white space (and a UTF-8 mark at the
+// very start) an XML document starts with '<'. Moves from past the white space seen.
+enum class TextStart { Unknown, Xml, NotXml };
+TextStart StartOf(std::string_view text, size_t& from) {
+    if (from == 0 && text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") from = 3;
+    while (from < text.size() && (text[from] == ' ' || text[from] == '\t' || text[from] == '\r' || text[from] == '\n'))
+        ++from;
+    if (from >= text.size()) return TextStart::Unknown;
+    return text[from] == '<' ? TextStart::Xml : TextStart::NotXml;
+}
+
 void CRuntimeUsersProject::DeriveNames(const std::u16string& path, bool addExtensions) {
-    size_t dot = path.find_last_of(u'.');
-    std::u16string base = dot == std::u16string::npos ? path : path.substr(0, dot);
+    // The extension is the part after the last dot of the file name, never of a folder; a name that
+    // starts with its only dot has none.
+    const size_t lastSeparator = path.find_last_of(u"\\/");
+    const size_t nameStart = lastSeparator == std::u16string::npos ? 0 : lastSeparator + 1;
+    const size_t dot = path.find_last_of(u'.');
+    std::u16string base = dot == std::u16string::npos || dot <= nameStart ? path : path.substr(0, dot);
     if (addExtensions) {
         m_usersFilePath = base + u".rtusers";
         m_descriptionFilePath = base + u".rtDesc";
@@ -70,13 +89,14 @@ int CRuntimeUsersProject::Open(const std::u16string& path, bool checkDescription
     m_users.SetFileName(m_usersFilePath);
     m_boundUsersFilePath = m_usersFilePath;
     if (!Load()) {
-        ShowMessage(std::u16string(BuiltInString(IDS_INVALID_FILE_FORMAT)));
+        ShowMessage(m_loadError.IsError() ? CXmlArchive::FileErrorMessage(m_loadError, m_usersFilePath, false)
+                                          : std::u16string(BuiltInString(IDS_INVALID_FILE_FORMAT)));
         m_fileBound = false;
         return 0;
     }
     if (m_checkDescriptions && PathExists(m_descriptionFilePath, false)) {
         ReadDescriptions();
-        ::unlink(Utf16ToUtf8(m_descriptionFilePath).c_str());
+        ::unlink(NativePath(m_descriptionFilePath).c_str());
     }
     return 0;
 }
@@ -85,38 +105,125 @@ int CRuntimeUsersProject::Reopen() {
     return Open(m_users.GetFileName(), m_checkDescriptions, m_minNameLength, m_minPasswordLength);
 }
 
-bool CRuntimeUsersProject::Load() {
+bool CRuntimeUsersProject::Load(std::vector<CUnsavedUser>* unsaved) {
+    m_loadError.Clear();
+    m_loadedEncrypted = false;
+    try {
+        // Read aside, so that a file that fails part-way leaves the collections as they were.
+        CUserList users;
+        CUserGroupList groups;
+        std::vector<CUnsavedUser> found;
+        if (!LoadInto(users, groups, unsaved ? &found : nullptr)) return false;
+        // Records already present stay; the file adds the names not present yet, in its order. Empty
+        // collections (the usual case) take the records read as they are.
+        if (m_users.GetCount() != 0) {
+            CUserList merged;
+            m_users.CopyTo(merged);
+            merged.AddAbsent(users);
+            merged.CopyTo(users);
+        }
+        if (m_groups.GetCount() != 0) {
+            CUserGroupList merged;
+            m_groups.CopyTo(merged);
+            merged.AddAbsent(groups);
+            merged.CopyTo(groups);
+        }
+        m_users.CopyFrom(users);
+        m_groups.CopyFrom(groups);
+        if (unsaved) *unsaved = std::move(found);
+        return true;
+    } catch (const std::bad_alloc&) {
+        m_loadError.Set(ENOMEM, m_usersFilePath, std::string());
+        return false;
+    }
+}
+
+bool CRuntimeUsersProject::LoadInto(CUserList& users, CUserGroupList& groups, std::vector<CUnsavedUser>* unsaved) {
     // One parse serves both readers: each starts from the top of the document.
     CXmlArchive archive(CXmlArchive::kReadFile);
-    if (!archive.OpenArchive(m_usersFilePath, false)) {
+    CXmlArchive parsed(CXmlArchive::kParsedText);
+    CXmlArchive* document = &archive;
+    if (archive.OpenArchive(m_usersFilePath, false)) {
+        m_loadedEncrypted = archive.WasDecrypted();
+    } else {
+        if (archive.GetFileError().IsError()) {
+            m_loadError = archive.GetFileError();
+            return false;
+        }
         std::u16string text;
-        ReadEncryptedText(m_usersFilePath, text);
-        CXmlArchive parsed(CXmlArchive::kParsedText);
+        if (!ReadEncryptedText(m_usersFilePath, text, &m_loadError)) return false;
         if (!parsed.ParseText(text)) return false;
-        bool ok = Read(m_users, parsed) && Read(m_groups, parsed);
-        parsed.CloseArchive();
-        return ok;
+        m_loadedEncrypted = true;
+        document = &parsed;
     }
-    bool ok = Read(m_users, archive) && Read(m_groups, archive);
-    archive.CloseArchive();
+    bool ok = Read(users, *document) && Read(groups, *document);
+    if (ok && unsaved) *unsaved = FindUnsavedUsers(*document, groups);
+    document->CloseArchive();
     return ok;
 }
 
-bool CRuntimeUsersProject::ReadEncryptedText(const std::u16string& path, std::u16string& text) {
+bool CRuntimeUsersProject::ReadEncryptedText(const std::u16string& path, std::u16string& text, CFileException* error) {
     COXCryptFile crypt;
-    if (!crypt.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
+    CFileException cause;
+    if (!crypt.Open(path, CFile::modeRead | CFile::shareDenyWrite, &cause)) {
+        if (error) *error = cause;
+        return false;
+    }
+    if (crypt.GetLength() > CXmlArchive::kMaxFileLength) {
+        if (error) error->Set(EFBIG, path, std::string());
+        return false;
+    }
     crypt.SetKey(CFileKey::Current());
-    std::string bytes(static_cast<size_t>(crypt.GetLength()), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        size_t piece = std::min(kEncryptedReadPiece, bytes.size() - done);
-        size_t got = crypt.Read(bytes.data() + done, piece);
-        done += got;
-        if (got < kEncryptedReadPiece) break;
+    // Read piece by piece up to the first zero byte, where the text ends; a start that no XML
+    // document has ends the read at once, so a file of other content costs one piece.
+    std::string bytes;
+    char piece[kEncryptedReadPiece];
+    TextStart start = TextStart::Unknown;
+    size_t scanned = 0;
+    for (;;) {
+        const size_t got = crypt.Read(piece, sizeof piece);
+        const size_t text = std::min(std::string_view(piece, got).find('\0'), got);
+        bytes.append(piece, text);
+        if (start == TextStart::Unknown) start = StartOf(bytes, scanned);
+        if (start == TextStart::NotXml) {
+            bytes.clear();
+            break;
+        }
+        if (text < got || got < sizeof piece) break;
     }
     crypt.Close();
-    bytes.resize(done);
-    text = AnsiToUtf16(std::string_view(bytes.c_str()));  // up to the first zero byte
+    text = CXmlArchive::DecodeEightBitText(bytes);
+    return true;
+}
+
+bool CRuntimeUsersProject::ReadTextBytes(CFile& file, bool encrypted, std::string& bytes) {
+    const int64_t length = file.GetLength();
+    if (length > CXmlArchive::kMaxFileLength || file.Seek(0, CFile::begin) != 0) return false;
+    bytes.assign(static_cast<size_t>(length), '\0');
+    size_t got = 0;
+    if (encrypted) {
+        COXCryptFile crypt;
+        crypt.SetKey(CFileKey::Current());
+        crypt.Attach(file, CFile::modeRead);
+        got = crypt.Read(bytes.data(), bytes.size());
+        crypt.Abort();
+    } else {
+        got = file.Read(bytes.data(), bytes.size());
+    }
+    if (file.GetLastError().IsError()) return false;
+    bytes.resize(got);
+    size_t end = bytes.size();
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            if (bytes[i] == 0 && bytes[i + 1] == 0) {
+                end = i;
+                break;
+            }
+        }
+    } else {
+        end = std::min(bytes.find('\0'), bytes.size());
+    }
+    bytes.resize(end);
     return true;
 }
 
@@ -142,7 +249,14 @@ bool CRuntimeUsersProject::CreateUsersFile(const std::u16string& path) {
     m_users.SetFileName(path);
     CXmlArchive archive(m_saveEncrypted ? CXmlArchive::kWriteEncrypted : CXmlArchive::kWritePlain);
     if (!archive.OpenArchive(path, true)) return false;
-    WriteUsersDocument(archive, m_groups, m_users);
+    if (!WriteUsersDocument(archive, m_groups, m_users)) {
+        // A document that could not be built whole is not written at all.
+        archive.AbandonArchive();
+        CFileException error;
+        error.Set(EIO, path, std::string());
+        ShowMessage(CXmlArchive::FileErrorMessage(error, path, true), MessageIcon::Exclamation);
+        return false;
+    }
     return archive.CloseArchive();
 }
 

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
+#include "platform/File.h"
+#include "usersfile/UsersDocument.h"
 
 namespace editusr {
 
@@ -31,15 +34,26 @@ public:
     // Opens the bound users file again with the stored checking values: deleted records come back,
     // changed ones keep their changes.
     int Reopen();
-    // Reads the bound users file into the collections; false when it is no users file.
-    bool Load();
+    // Reads the bound users file into the collections; false when it cannot be read or is no users
+    // file, and then the collections are as they were (GetLoadError tells a file problem apart). With
+    // unsaved, also lists the users of the file that a save would not write back.
+    bool Load(std::vector<CUnsavedUser>* unsaved = nullptr);
+    // Why the last Load failed on the file itself (missing, a folder, too large, no memory...); no
+    // error when the file was read but is no users file.
+    const CFileException& GetLoadError() const { return m_loadError; }
+    // Whether the last Load read the file through the encrypted container.
+    bool WasEncrypted() const { return m_loadedEncrypted; }
     // Writes the current collections to a new users file at path and binds the user collection to it.
     bool CreateUsersFile(const std::u16string& path);
     // Reads the description list file; false when it cannot be opened.
     bool ReadDescriptions() { return ReadDescriptions(m_descriptionFilePath); }
     bool ReadDescriptions(const std::u16string& path);
-    // Reads a whole encrypted file as 8-bit text, up to its first zero byte.
-    static bool ReadEncryptedText(const std::u16string& path, std::u16string& text);
+    // Reads a whole encrypted file as 8-bit text, up to its first zero byte. Stops at the first bytes
+    // when they cannot begin an XML document. False when it cannot be read (with the cause in error).
+    static bool ReadEncryptedText(const std::u16string& path, std::u16string& text, CFileException* error = nullptr);
+    // The bytes of a users file's text as it lies in the file (encrypted: after decryption), up to the
+    // end of the text: the first zero unit of UTF-16 text, the first zero byte of 8-bit text.
+    static bool ReadTextBytes(CFile& file, bool encrypted, std::string& bytes);
     // Rebinds the names to a users file chosen in the editor; nothing else changes.
     void SetUsersFile(const std::u16string& path);
 
@@ -50,6 +64,7 @@ public:
     const std::u16string& GetDescriptionFilePath() const { return m_descriptionFilePath; }
 
 private:
+    bool LoadInto(CUserList& users, CUserGroupList& groups, std::vector<CUnsavedUser>* unsaved);
     void DeriveNames(const std::u16string& path, bool addExtensions);
 
     std::u16string m_usersFilePath;
@@ -57,6 +72,8 @@ private:
     std::u16string m_projectFolder;
     std::u16string m_boundUsersFilePath;
     std::u16string m_descriptionFilePath;
+    CFileException m_loadError;
+    bool m_loadedEncrypted = false;
 };
 
 }  // namespace editusr

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Text.h"
@@ -293,6 +294,51 @@ bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts) {
         if (failure) std::rethrow_exception(failure);
     for (const CUserList& part : later) users.AddAbsent(part);
     return true;
+}
+
+std::vector<CUnsavedUser> FindUnsavedUsers(CXmlArchive& archive, const CUserGroupList& groups) {
+    std::vector<CUnsavedUser> unsaved;
+    if (EnterGroupsList(archive) != ListFound::Found) return unsaved;
+    std::vector<UsersOfGroup> lists;
+    CUserGroup group;
+    RecordScratch<CUserGroup> groupScratch;
+    std::u16string currentGroup;
+    while (archive.FindElement(kGroup)) {
+        archive.EnterElement();
+        if (const uint32_t element = FindNameElement(archive)) AssignGroup(group, archive, element, groupScratch);
+        if (!group.Get(CUserGroup::Name).empty()) currentGroup = group.Get(CUserGroup::Name);
+        if (archive.FindElement(kUsersList)) lists.push_back({archive.GetCurrentPosition(), currentGroup});
+        archive.LeaveElement();
+    }
+    archive.LeaveElement();
+    archive.LeaveElement();
+
+    std::unordered_set<std::u16string> groupNames;
+    groups.ForEach(
+        [&](std::u16string_view, const CUserGroup& g) { groupNames.insert(FoldCase(g.Get(CUserGroup::Name))); });
+    std::unordered_set<std::u16string> userNames;
+    const std::u16string userTag = archive.Prefixed(kUser);
+    const std::u16string nameTag = archive.Prefixed(kName);
+    RecordScratch<CUser> scratch;
+    for (const UsersOfGroup& of : lists) {
+        const bool grouped = groupNames.contains(FoldCase(of.group));
+        for (uint32_t u = archive.NextChildElement(of.list, 0, userTag); u != 0;
+             u = archive.NextChildElement(of.list, u, userTag)) {
+            CUser user;
+            if (const uint32_t element = archive.NextChildElement(u, 0, nameTag))
+                AssignUser(user, archive, element, scratch, of.group);
+            else
+                user.Set(CUser::GroupName, of.group);
+            const std::u16string name(user.Get(CUser::Name));
+            if (name.empty())
+                unsaved.push_back({std::move(user), UnsavedReason::EmptyName});
+            else if (!userNames.insert(name).second)
+                unsaved.push_back({std::move(user), UnsavedReason::RepeatedName});
+            else if (!grouped)
+                unsaved.push_back({std::move(user), UnsavedReason::NoGroup});
+        }
+    }
+    return unsaved;
 }
 
 bool WriteUsersDocument(CXmlArchive& archive, const CUserGroupList& groups, const CUserList& users) {

@@ -7,6 +7,8 @@
 //   </UsersList></UserGroup> ...
 // </UserGroupsList></UserAndGroupSettings>
 
+#include <vector>
+
 #include "model/User.h"
 #include "model/UserGroup.h"
 #include "model/UserGroupList.h"
@@ -29,6 +31,17 @@ bool Read(CUserList& users, CXmlArchive& archive);
 // the count from the size of the lists and the processor's cores). Every count gives the same
 // collection.
 bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts);
+
+// A user of the document that a save would not write back, and why.
+enum class UnsavedReason { NoGroup, RepeatedName, EmptyName };
+struct CUnsavedUser {
+    CUser user;  // as read, with the group it stands in
+    UnsavedReason reason;
+};
+// The users of the document that the readers drop or the writer leaves out, in document order: a
+// name met before (the later occurrences), an empty or missing name, and a group that matches none of
+// groups ignoring case (users of a nameless first group among them).
+std::vector<CUnsavedUser> FindUnsavedUsers(CXmlArchive& archive, const CUserGroupList& groups);
 
 // Writes the whole document into a store-mode archive: the groups in collection order, each with the
 // users whose group matches its name ignoring case. Users of no group are not written.

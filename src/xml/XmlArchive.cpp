@@ -1,7 +1,10 @@
 #include "xml/XmlArchive.h"
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,17 @@ namespace {
 constexpr std::u16string_view kDeclarationPrefix = u"<?xml version=\"1.0\" encoding=";
 constexpr size_t kFirstLineLimit = 127;
 constexpr uint8_t kByteOrderMark[2] = {0xFF, 0xFE};
+constexpr uint8_t kUtf8Mark[3] = {0xEF, 0xBB, 0xBF};
+
+// Whether the declaration of the first line (in lower case) names UTF-8 as its encoding.
+bool DeclaresUtf8(std::u16string_view line) {
+    std::u16string_view rest = line.substr(std::min(line.size(), kDeclarationPrefix.size()));
+    if (rest.empty() || (rest[0] != u'"' && rest[0] != u'\'')) return false;
+    const size_t end = rest.find(rest[0], 1);
+    if (end == std::u16string_view::npos) return false;
+    const std::u16string_view name = rest.substr(1, end - 1);
+    return name == u"utf-8" || name == u"utf8";
+}
 
 std::u16string FileNameOf(const std::u16string& path) {
     size_t separator = path.find_last_of(u"\\/");
@@ -77,12 +91,12 @@ bool CXmlArchive::AddChildElement(std::u16string_view name, std::u16string_view 
 
 bool CXmlArchive::OpenArchive(const std::u16string& path, bool reportErrors) {
     m_path = path;
+    m_fileError.Clear();
     if (!IsStoring()) return OpenForLoad(reportErrors);
 
     SetDocument(nullptr);
-    CFileException error;
-    if (!CAtomicFile::CanWrite(path, &error)) {
-        if (reportErrors) ReportFileError(error, /*saving=*/true);
+    if (!CAtomicFile::CanWrite(path, &m_fileError)) {
+        if (reportErrors) ReportFileError(m_fileError, /*saving=*/true);
         return false;
     }
     m_opened = true;
@@ -92,16 +106,16 @@ bool CXmlArchive::OpenArchive(const std::u16string& path, bool reportErrors) {
 bool CXmlArchive::OpenForLoad(bool reportErrors) {
     m_opened = false;
     CFile file;
-    CFileException error;
-    if (!file.Open(m_path, CFile::modeRead | CFile::shareDenyWrite, &error)) {
-        if (reportErrors) ReportFileError(error, /*saving=*/false);
+    if (!file.Open(m_path, CFile::modeRead | CFile::shareDenyWrite, &m_fileError) || !LoadPlainOrEncrypted(file)) {
+        if (reportErrors && m_fileError.IsError()) ReportFileError(m_fileError, /*saving=*/false);
         return false;
     }
-    return LoadPlainOrEncrypted(file);
+    return true;
 }
 
 bool CXmlArchive::OpenArchive(CFile& file) {
     m_opened = false;
+    m_fileError.Clear();
     if (IsStoring()) return false;
     m_path = file.GetFilePath();
     if (file.Seek(0, CFile::begin) != 0) return false;
@@ -109,7 +123,13 @@ bool CXmlArchive::OpenArchive(CFile& file) {
 }
 
 bool CXmlArchive::LoadPlainOrEncrypted(CFile& file) {
+    m_decrypted = false;
+    if (file.GetLength() > kMaxFileLength) {
+        m_fileError.Set(EFBIG, m_path, std::string());
+        return false;
+    }
     if (LoadText(file)) return m_opened;
+    if (m_fileError.IsError()) return false;
     // Not plain XML of the expected form: perhaps it is encrypted. The container reads the same
     // open file, which stays locked against writers meanwhile.
     if (file.Seek(0, CFile::begin) != 0) return false;
@@ -118,35 +138,71 @@ bool CXmlArchive::LoadPlainOrEncrypted(CFile& file) {
     crypt.Attach(file, CFile::modeRead);
     LoadText(crypt);
     crypt.Abort();  // lets go of the file
+    m_decrypted = m_opened;
     return m_opened;
 }
 
 bool CXmlArchive::LoadText(CFile& file) {
-    const auto length = static_cast<uint32_t>(file.GetLength());
+    try {
+        return LoadTextOf(file);
+    } catch (const std::bad_alloc&) {
+        SetDocument(nullptr);
+        m_opened = false;
+        m_fileError.Set(ENOMEM, m_path.empty() ? file.GetFilePath() : m_path, std::string());
+        return false;
+    }
+}
+
+bool CXmlArchive::LoadTextOf(CFile& file) {
+    const int64_t length = file.GetLength();
     if (length < 2) return true;
 
-    uint8_t mark[2] = {};
-    const bool utf16 = file.Read(mark, 2) == 2 && std::memcmp(mark, kByteOrderMark, 2) == 0;
-    if (!utf16) file.Seek(0, CFile::begin);
-    if (AsciiLower(ReadFirstLine(file, utf16)).rfind(kDeclarationPrefix, 0) != 0) return false;
-    file.Seek(0, CFile::begin);
+    uint8_t mark[3] = {};
+    const size_t got = file.Read(mark, 3);
+    const bool utf16 = got >= 2 && std::memcmp(mark, kByteOrderMark, 2) == 0;
+    const bool utf8Mark = got == 3 && std::memcmp(mark, kUtf8Mark, 3) == 0;
+    const int64_t start = utf16 ? 2 : (utf8Mark ? 3 : 0);
+    file.Seek(start, CFile::begin);
+    const std::u16string firstLine = AsciiLower(ReadFirstLine(file, utf16));
+    if (firstLine.rfind(kDeclarationPrefix, 0) != 0) return false;
+    file.Seek(start, CFile::begin);
 
+    const size_t bytes = static_cast<size_t>(length - start);
     if (utf16) {
         // The text is read straight into the document; a short read just ends it earlier.
-        file.Read(mark, 2);
-        const size_t bytes = length - 2;
+        if ((bytes + 1) / 2 > kMaxDocumentLength) {
+            m_fileError.Set(EFBIG, m_path, std::string());
+            return false;
+        }
         m_opened = FillDocument((bytes + 1) / 2, [&](char16_t* buffer) {
-            const size_t got = file.Read(buffer, bytes);
+            const size_t read = file.Read(buffer, bytes);
             // An odd last byte is the low half of a unit whose high half is zero.
-            if (got % 2 != 0) reinterpret_cast<uint8_t*>(buffer)[got] = 0;
-            return (got + 1) / 2;
+            if (read % 2 != 0) reinterpret_cast<uint8_t*>(buffer)[read] = 0;
+            return (read + 1) / 2;
         });
         return m_opened;
     }
-    std::string bytes(length, '\0');
-    bytes.resize(file.Read(bytes.data(), length));
-    m_opened = SetDocument(AnsiToUtf16(std::string_view(bytes.c_str())));  // up to the first zero byte
+    if (bytes > kMaxDocumentLength) {
+        m_fileError.Set(EFBIG, m_path, std::string());
+        return false;
+    }
+    std::string text(bytes, '\0');
+    text.resize(file.Read(text.data(), bytes));
+    text.resize(std::min(text.find('\0'), text.size()));  // up to the first zero byte
+    const bool utf8 = utf8Mark || DeclaresUtf8(firstLine);
+    std::u16string decoded = utf8 ? Utf8OrAnsiToUtf16(text) : AnsiToUtf16(text);
+    std::string().swap(text);
+    m_opened = SetDocument(decoded);
     return m_opened;
+}
+
+std::u16string CXmlArchive::DecodeEightBitText(std::string_view bytes) {
+    bytes = bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), kUtf8Mark, 3) == 0) return Utf8OrAnsiToUtf16(bytes.substr(3));
+    std::string_view line = bytes.substr(0, std::min(bytes.find_first_of("\r\n"), kFirstLineLimit));
+    const std::u16string firstLine = AsciiLower(AnsiToUtf16(line));
+    if (firstLine.rfind(kDeclarationPrefix, 0) == 0 && DeclaresUtf8(firstLine)) return Utf8OrAnsiToUtf16(bytes);
+    return AnsiToUtf16(bytes);
 }
 
 bool CXmlArchive::ParseText(const char16_t* text) {
@@ -176,51 +232,74 @@ bool CXmlArchive::CloseArchive() {
     return ok;
 }
 
+void CXmlArchive::AbandonArchive() {
+    m_opened = false;
+    EmptyDocument();
+}
+
 bool CXmlArchive::WriteOutput() {
     const std::u16string declaration = u"<?xml version=\"1.0\" encoding=\"" + m_encoding + u"\" ?>\r\n";
     const std::u16string_view document = GetDocument();
-
-    CAtomicFile target;
-    CFileException error;
-    if (!target.Open(m_path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) {
-        ReportFileError(error, /*saving=*/true);
-        return false;
+    m_fileError.Clear();
+    bool ok;
+    try {
+        if (m_flags & Utf16) {
+            ok =
+                WriteBytes(m_path,
+                           {std::string_view(reinterpret_cast<const char*>(kByteOrderMark), 2),
+                            std::string_view(reinterpret_cast<const char*>(declaration.data()), declaration.size() * 2),
+                            std::string_view(reinterpret_cast<const char*>(document.data()), document.size() * 2)},
+                           (m_flags & Encrypted) != 0, m_newFileMode, m_fileError);
+        } else {
+            std::u16string text = declaration;
+            text += document;
+            const std::string bytes = Utf16ToAnsi(text);
+            ok = WriteBytes(m_path, {bytes}, (m_flags & Encrypted) != 0, m_newFileMode, m_fileError);
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        m_fileError.Set(ENOMEM, m_path, std::string());
     }
+    if (!ok) ReportFileError(m_fileError, /*saving=*/true);
+    return ok;
+}
+
+bool CXmlArchive::WriteBytes(const std::u16string& path, std::initializer_list<std::string_view> pieces, bool encrypted,
+                             unsigned newFileMode, CFileException& error) {
+    CAtomicFile target;
+    target.SetNewFileMode(newFileMode);
+    if (!target.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) return false;
     COXCryptFile crypt;
     CFile* out = &target;
-    if (m_flags & Encrypted) {
+    if (encrypted) {
         crypt.SetKey(CFileKey::Current());
         crypt.Attach(target, CFile::modeWrite);
         out = &crypt;
     }
-
-    bool ok;
-    if (m_flags & Utf16) {
-        ok = out->Write(kByteOrderMark, 2) && out->Write(declaration.data(), declaration.size() * 2) &&
-             out->Write(document.data(), document.size() * 2);
-    } else {
-        std::u16string text = declaration;
-        text += document;
-        const std::string bytes = Utf16ToAnsi(text);
-        ok = out->Write(bytes.data(), bytes.size());
+    bool ok = true;
+    for (std::string_view piece : pieces) {
+        if (!ok) break;
+        ok = out->Write(piece.data(), piece.size());
     }
-    CFileException cause = out->GetLastError();
-    if (m_flags & Encrypted) {
+    error = out->GetLastError();
+    if (encrypted) {
         // The zero bytes end the last block that holds text; the block they start is never written.
         const uint8_t zeros[COXCryptFile::BlockSize] = {};
         if (ok && !crypt.Write(zeros, sizeof zeros)) {
             ok = false;
-            cause = crypt.GetLastError();
+            error = crypt.GetLastError();
         }
         crypt.Abort();
     }
     if (ok && !target.Close()) {
         ok = false;
-        cause = target.GetLastError();
+        error = target.GetLastError();
     }
     if (!ok) {
         target.Abort();
-        ReportFileError(cause, /*saving=*/true);
+        if (!error.IsError()) error.Set(EIO, path, std::string());
+    } else {
+        error.Clear();
     }
     return ok;
 }
@@ -245,9 +324,10 @@ bool CXmlArchive::ReadInt(std::u16string_view name, int32_t& value, bool fromTop
     return true;
 }
 
-std::u16string CXmlArchive::FileErrorMessage(const CFileException& error, const std::u16string& path, bool saving) {
+std::u16string CXmlArchive::FileErrorMessage(const CFileException& error, const std::u16string& path, bool saving,
+                                             bool wholePath) {
     const std::u16string& fullName = error.m_fileName.empty() ? path : error.m_fileName;
-    const std::u16string name = FileNameOf(fullName);
+    const std::u16string name = wholePath ? fullName : FileNameOf(fullName);
     switch (error.m_cause) {
         case FileErrorCause::FileNotFound:
         case FileErrorCause::BadPath:
@@ -259,6 +339,19 @@ std::u16string CXmlArchive::FileErrorMessage(const CFileException& error, const 
             return u"'" + name + u"' cannot be saved: the disk is full.";
         case FileErrorCause::SharingViolation:
             return u"'" + name + u"' is in use by another program.";
+        case FileErrorCause::IsFolder:
+            return u"'" + name + u"' is a folder, not a file.";
+        case FileErrorCause::NotAFile:
+            return u"'" + name + (saving ? u"' cannot be saved" : u"' cannot be opened") +
+                   u": it is a device, pipe or socket, not a regular file.";
+        case FileErrorCause::TooLarge:
+            return saving ? u"'" + name + u"' cannot be saved: the file is larger than allowed."
+                          : u"'" + name + u"' cannot be opened: the file is larger than allowed (at most " +
+                                DecimalText(kMaxFileLength) + u" bytes).";
+        case FileErrorCause::OutOfMemory:
+            return (saving ? u"not enough memory to save '" : u"not enough memory to read '") + name + u"'.";
+        case FileErrorCause::OwnerNotKept:
+            return u"'" + name + u"' cannot be saved: its owner and group cannot be kept.";
         default: {
             std::u16string message =
                 saving ? u"An error occurred while saving '" + name + u"'." : u"'" + name + u"' cannot be opened.";

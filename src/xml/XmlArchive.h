@@ -8,6 +8,7 @@
 // and renames it over the target once it is complete.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,8 @@ public:
 
     // Load mode: reads and parses the file; false without a message when it is no well-formed XML
     // in any form. Store mode: checks that the file can be written. With reportErrors a file that
-    // cannot be opened is reported through the message service.
+    // cannot be opened or read (missing, a folder, too large, no memory to hold it...) is reported
+    // through the message service; GetFileError() tells it either way.
     bool OpenArchive(const std::u16string& path, bool reportErrors);
     // Load mode on a file that is already open for reading, from its start: the plain text, else the
     // text decrypted through the encrypted container on the same file. Reports nothing; false in
@@ -48,6 +50,14 @@ public:
     // Store mode: writes the declaration and the document to the file; write errors are reported.
     // Empties the document. False when the archive was not open or the file could not be written.
     bool CloseArchive();
+    // Closes without writing anything, in either mode; for a store-mode document that went wrong.
+    void AbandonArchive();
+    // Store mode: permissions of a file that does not exist yet, less the umask. 0600 unless set:
+    // the program's files hold passwords.
+    void SetNewFileMode(unsigned mode) { m_newFileMode = mode; }
+    // Why the last OpenArchive or CloseArchive failed on the file itself; no error when the file was
+    // read but held no well-formed XML.
+    const CFileException& GetFileError() const { return m_fileError; }
 
     // Finds the next element of that name (from the top with fromTop) and reads its text.
     bool ReadString(std::u16string_view name, std::u16string& text, bool fromTop = false);
@@ -60,10 +70,26 @@ public:
     bool AddElement(std::u16string_view name, std::u16string_view value = {}, uint32_t options = 0) override;
     bool AddChildElement(std::u16string_view name, std::u16string_view value = {}, uint32_t options = 0) override;
 
-    // Reads the text of a file, plain or decrypted: only the byte-order mark decides the encoding, and
-    // the first line must start with the XML declaration. True when the text parsed well-formed, or
-    // when the file is shorter than 2 bytes (then nothing is parsed).
+    // Reads the text of a file, plain or decrypted; the first line must start with the XML
+    // declaration. A UTF-16 byte-order mark makes it UTF-16; a UTF-8 byte-order mark or a declaration
+    // naming UTF-8 makes it UTF-8; anything else is Windows-1252. True when the text parsed
+    // well-formed, or when the file is shorter than 2 bytes (then nothing is parsed).
     bool LoadText(CFile& file);
+
+    // The largest file any form of the text fits the engine in: a UTF-16 text of the longest document,
+    // its mark, and the last block of the encrypted form.
+    static constexpr int64_t kMaxFileLength = int64_t{kMaxDocumentLength} * 2 + 2 + 32;
+    // 8-bit text as LoadText decodes it: UTF-8 after a UTF-8 byte-order mark (dropped) or under a
+    // declaration naming UTF-8, else Windows-1252; up to the first zero byte.
+    static std::u16string DecodeEightBitText(std::string_view bytes);
+    // Whether the last load read the file through the encrypted container.
+    bool WasDecrypted() const { return m_decrypted; }
+
+    // Writes the bytes of the pieces, one after another, to path through the safe replace (the target
+    // changes only when all is written), through the encrypted container when encrypted. False with
+    // the cause in error; reports nothing.
+    static bool WriteBytes(const std::u16string& path, std::initializer_list<std::string_view> pieces, bool encrypted,
+                           unsigned newFileMode, CFileException& error);
 
     void SetNamePrefix(std::u16string prefix) { m_namePrefix = std::move(prefix); }
     // The name as FindElement searches for it: with the name prefix in front.
@@ -74,17 +100,23 @@ public:
     const std::u16string& GetFilePath() const { return m_path; }
     const std::u16string& GetEncodingName() const { return m_encoding; }
 
-    // The message shown for a file error: by cause, naming the file without its folder.
-    static std::u16string FileErrorMessage(const CFileException& error, const std::u16string& path, bool saving);
+    // The message shown for a file error: by cause, naming the file without its folder, or by the
+    // whole path as given with wholePath.
+    static std::u16string FileErrorMessage(const CFileException& error, const std::u16string& path, bool saving,
+                                           bool wholePath = false);
 
 private:
     bool OpenForLoad(bool reportErrors);
     bool LoadPlainOrEncrypted(CFile& file);
+    bool LoadTextOf(CFile& file);
     bool WriteOutput();
     void ReportFileError(const CFileException& error, bool saving) const;
     void EmptyDocument();
 
     uint32_t m_flags;
+    unsigned m_newFileMode = 0600;
+    CFileException m_fileError;
+    bool m_decrypted = false;
     bool m_lastFound = false;
     bool m_opened = false;
     std::u16string m_encoding = u"ISO-8859-1";

@@ -136,6 +136,60 @@ TEST_F(ArchiveTest, OnlyTheByteOrderMarkDecidesAndTheDeclarationMustOpenTheFile)
     EXPECT_TRUE(m_messages.texts.empty()) << "load failures are not reported";
 }
 
+TEST_F(ArchiveTest, EightBitTextIsUtf8WhenItsDeclarationOrMarkSaysSo) {
+    const std::string body = "<Root><Item Value=\"J\xC3\xBCrgen\">J\xC3\xBCrgen</Item></Root>";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::u16string value;
+    };
+    const Case cases[] = {
+        {"declared", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + body, u"J\u00fcrgen"},
+        {"declared-single-quotes", "<?xml version=\"1.0\" encoding='utf8'?>\n" + body, u"J\u00fcrgen"},
+        {"marked", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"x\" ?>\r\n" + body, u"J\u00fcrgen"},
+        {"declared-other", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n" + body, u"J\u00c3\u00bcrgen"},
+        // A stray 8-bit character in a file declared UTF-8 keeps its Windows-1252 meaning.
+        {"declared-stray-byte",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Root><Item Value=\"J\xFCrgen\">J\xFCrgen</Item></Root>",
+         u"J\u00fcrgen"},
+    };
+    for (const Case& c : cases) {
+        for (bool encrypted : {false, true}) {
+            CFileException error;
+            ASSERT_TRUE(CXmlArchive::WriteBytes(Path(c.name), {c.bytes}, encrypted, 0600, error));
+            bool opened = false;
+            EXPECT_EQ(LoadItems(c.name, &opened), std::vector<std::u16string>{c.value}) << c.name << encrypted;
+            EXPECT_TRUE(opened) << c.name;
+        }
+    }
+}
+
+TEST_F(ArchiveTest, FilesLargerThanTheEngineHoldsAreRefusedUnread) {
+    // Sparse files: only their first bytes are written.
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"x\" ?>\r\n<Root>";
+    struct Case {
+        std::string name;
+        std::string start;
+        uintmax_t size;
+    };
+    const Case cases[] = {
+        {"eight-bit", declaration, uintmax_t{CXmlDoc::kMaxDocumentLength} + 1},
+        {"utf16", Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n<Root>"),
+         uintmax_t{CXmlDoc::kMaxDocumentLength} * 2 + 4},
+        {"any", "", uintmax_t{CXmlArchive::kMaxFileLength} + 1},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(c.name, c.start);
+        fs::resize_file(m_dir / c.name, c.size);
+        CXmlArchive archive(CXmlArchive::kReadFile);
+        EXPECT_FALSE(archive.OpenArchive(Path(c.name), true)) << c.name;
+        EXPECT_EQ(archive.GetFileError().m_cause, FileErrorCause::TooLarge) << c.name;
+    }
+    ASSERT_EQ(m_messages.texts.size(), 3u);
+    EXPECT_NE(m_messages.texts[0].find(u"'eight-bit' cannot be opened: the file is larger than allowed"),
+              std::u16string::npos);
+}
+
 TEST_F(ArchiveTest, EncryptedFilesNeedTheirKeyAndEndOnBlockBoundaries) {
     // Declaration (44 units) + "<R/>\r\n" (6 units) + mark = 102 bytes; "<Root/>" variations move the end.
     for (size_t padding = 0; padding < 20; ++padding) {
@@ -273,7 +327,7 @@ TEST_F(ArchiveTest, FailedSavesAreReportedAndKeepTheOldFile) {
             for (int i = 0; i < 500; ++i) archive.AddElement(u"Item", u"a value that fills the file");
             if (archive.CloseArchive()) return 2;
             if (childMessages.texts.size() != 1) return 3;
-            return childMessages.texts[0].find(u"disk is full") != std::u16string::npos ? 0 : 4;
+            return childMessages.texts[0].find(u"larger than allowed") != std::u16string::npos ? 0 : 4;
         });
         EXPECT_EQ(result, 0) << flags;
         EXPECT_EQ(ReadBytes("users.xml"), old);

@@ -65,8 +65,10 @@ struct RunResult {
     std::string out, err;
 };
 
-RunResult RunTool(const std::vector<std::string>& arguments) {
-    fs::path outFile = fs::temp_directory_path() / ("rtusers-out-" + std::to_string(::getpid()));
+// Runs rtusers; its standard output goes to stdoutPath when given (then out stays empty).
+RunResult RunTool(const std::vector<std::string>& arguments, const std::string& stdoutPath = {}) {
+    fs::path outFile = stdoutPath.empty() ? fs::temp_directory_path() / ("rtusers-out-" + std::to_string(::getpid()))
+                                          : fs::path(stdoutPath);
     fs::path errFile = fs::temp_directory_path() / ("rtusers-err-" + std::to_string(::getpid()));
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -90,9 +92,11 @@ RunResult RunTool(const std::vector<std::string>& arguments) {
         s << in.rdbuf();
         return s.str();
     };
-    result.out = slurp(outFile);
+    if (stdoutPath.empty()) {
+        result.out = slurp(outFile);
+        fs::remove(outFile);
+    }
     result.err = slurp(errFile);
-    fs::remove(outFile);
     fs::remove(errFile);
     return result;
 }
@@ -108,6 +112,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    void CopyFixture(const std::string& name) const {
+        fs::copy_file(fs::path(EDITUSR_TEST_DATA) / "cli" / name, m_dir / name);
+    }
     std::string Bytes(const std::string& name) const {
         std::ifstream in(m_dir / name, std::ios::binary);
         std::stringstream s;
@@ -215,6 +222,105 @@ TEST_F(RtUsersTest, SiteKeyFiles) {
         0);
     EXPECT_EQ(RunTool({"show", Path("Site.rtusers"), "--key-file", Path("site.key")}).exitCode, 0);
     EXPECT_EQ(RunTool({"show", Path("Site.rtusers")}).exitCode, 3) << "the default key cannot read it";
+}
+
+TEST_F(RtUsersTest, CheckListsTheUsersASaveWouldDropAndConvertKeepsThemAll) {
+    CopyFixture("unsaved.rtusers");
+    RunResult check = RunTool({"check", Path("unsaved.rtusers")});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.out,
+              "\\orphan: user of no group; the editor does not save it\n"
+              "Operators\\: user with an empty name; the editor does not save it\n"
+              "Guests\\anna: repeated user name; the editor keeps only the first\n");
+
+    RunResult shown = RunTool({"show", "--json", "--show-secrets", Path("unsaved.rtusers")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    nlohmann::json document = nlohmann::json::parse(shown.out);
+    ASSERT_EQ(document["UsersOfNoGroup"].size(), 1u);
+    EXPECT_EQ(document["UsersOfNoGroup"][0]["Name"], "orphan");
+    ASSERT_EQ(document["UsersNotRead"].size(), 2u);
+    EXPECT_EQ(document["UsersNotRead"][0]["Description"], "No name");
+    EXPECT_EQ(document["UsersNotRead"][1]["Password"], "a2");
+    EXPECT_NE(RunTool({"show", Path("unsaved.rtusers")}).out.find("Second Anna"), std::string::npos);
+
+    // A change of container: every byte of the text comes back, whatever the editor would drop.
+    ASSERT_EQ(RunTool({"convert", Path("unsaved.rtusers"), Path("crypt.rtusers"), "--encrypt"}).exitCode, 0);
+    EXPECT_EQ(Bytes("crypt.rtusers").find("orphan"), std::string::npos);
+    RunResult back = RunTool({"convert", Path("crypt.rtusers"), Path("back.rtusers"), "--plain"});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(Bytes("back.rtusers"), Bytes("unsaved.rtusers"));
+    EXPECT_EQ(RunTool({"check", Path("crypt.rtusers")}).out, check.out);
+}
+
+TEST_F(RtUsersTest, Utf8TextIsReadAsUtf8AndConvertedUnchanged) {
+    CopyFixture("utf8.rtusers");
+    RunResult shown = RunTool({"show", "--json", "--show-secrets", Path("utf8.rtusers")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    nlohmann::json document = nlohmann::json::parse(shown.out);
+    EXPECT_EQ(document["Groups"][0]["Users"][0]["Name"], "J\u00fcrgen");
+    EXPECT_EQ(document["Groups"][0]["Users"][0]["Password"], "gr\u00fcn");
+    ASSERT_EQ(RunTool({"convert", Path("utf8.rtusers"), Path("crypt.rtusers"), "--encrypt"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"convert", Path("crypt.rtusers"), Path("back.rtusers")}).exitCode, 0);
+    EXPECT_EQ(Bytes("back.rtusers"), Bytes("utf8.rtusers"));
+}
+
+TEST_F(RtUsersTest, OutputThatCannotBeWrittenFails) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::vector<std::vector<std::string>> commands = {{"show", Path("Plant.rtusers")},
+                                                            {"show", "--json", Path("Plant.rtusers")},
+                                                            {"check", Path("Plant.rtusers")},
+                                                            {"--help"},
+                                                            {"--version"}};
+    for (const auto& command : commands) {
+        RunResult result = RunTool(command, "/dev/full");
+        EXPECT_EQ(result.exitCode, 3) << command[0];
+        EXPECT_NE(result.err.find("cannot write to standard output: No space left on device"), std::string::npos)
+            << result.err;
+    }
+}
+
+TEST_F(RtUsersTest, ANewOutputGetsThePermissionsOfItsInput) {
+    fs::permissions(m_dir / "Plant.rtusers", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(RunTool({"convert", Path("Plant.rtusers"), Path("Crypt.rtusers"), "--encrypt"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"convert", Path("Crypt.rtusers"), Path("Clear.rtusers"), "--plain"}).exitCode, 0);
+    EXPECT_EQ(fs::status(m_dir / "Clear.rtusers").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // An existing OUT keeps its own.
+    fs::permissions(m_dir / "Clear.rtusers", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(RunTool({"convert", Path("Crypt.rtusers"), Path("Clear.rtusers"), "--plain"}).exitCode, 0);
+    EXPECT_EQ(fs::status(m_dir / "Clear.rtusers").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(RtUsersTest, MessagesSayWhatIsWrongWithThePathAsGiven) {
+    fs::create_directory(m_dir / "folder");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"show", Path("folder")}, "'" + Path("folder") + "' is a folder, not a file."},
+        {{"convert", Path("Plant.rtusers"), Path("folder")}, "'" + Path("folder") + "' is a folder, not a file."},
+        {{"show", Path("Plant.rtusers"), "--key-file", Path("folder")},
+         "\"" + Path("folder") + "\"" + " cannot be used: it is a folder."},
+        {{"convert", Path("Plant.rtusers"), Path("no-folder/Out.rtusers")},
+         "'" + Path("no-folder/Out.rtusers") + "' was not found, or its folder does not exist."},
+    };
+    for (const Case& c : cases) {
+        RunResult result = RunTool(c.arguments);
+        EXPECT_EQ(result.exitCode, 3) << c.arguments[1];
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+
+    // A file name that is no valid UTF-8 is used byte for byte.
+    const std::string odd = Path("caf\xE9.rtusers");
+    fs::copy_file(m_dir / "Plant.rtusers", odd);
+    EXPECT_EQ(RunTool({"show", odd}).exitCode, 0);
+    const std::string oddOut = Path("out-\xFF.rtusers");
+    ASSERT_EQ(RunTool({"convert", odd, oddOut, "--encrypt"}).exitCode, 0);
+    EXPECT_TRUE(fs::exists(oddOut));
+    RunResult missing = RunTool({"show", Path("gone-\xFF.rtusers")});
+    EXPECT_NE(missing.err.find(Path("gone-\xFF.rtusers")), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,7 +204,7 @@ TEST_F(FileTest, AtomicReplaceFailingPartWayKeepsTheOldFile) {
         if (!file.Open(target)) return 1;
         std::string big(65536, 'n');
         if (file.Write(big.data(), big.size())) return 2;
-        if (file.GetLastError().m_cause != FileErrorCause::DiskFull) return 3;
+        if (file.GetLastError().m_cause != FileErrorCause::TooLarge) return 3;
         if (file.Close()) return 4;
         return 0;
     });
@@ -224,6 +225,151 @@ TEST_F(FileTest, AtomicReplaceKilledMidwayKeepsTheOldFile) {
     });
     EXPECT_EQ(result, 128 + SIGKILL);
     EXPECT_EQ(ReadText("users.rtusers"), "old");
+    EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left behind";
+}
+
+TEST_F(FileTest, OnlyRegularFilesAreOpenedAndNothingWaitsOnAPipe) {
+    fs::create_directory(m_dir / "folder");
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        unsigned flags;
+        FileErrorCause cause;
+    };
+    const Case cases[] = {
+        {"folder", CFile::modeRead | CFile::shareDenyWrite, FileErrorCause::IsFolder},
+        {"pipe", CFile::modeRead | CFile::shareDenyWrite, FileErrorCause::NotAFile},
+        {"pipe", CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, FileErrorCause::NotAFile},
+    };
+    for (const Case& c : cases) {
+        CFile file;
+        CFileException error;
+        EXPECT_FALSE(file.Open(Path(c.name), c.flags, &error)) << c.name;
+        EXPECT_EQ(error.m_cause, c.cause) << c.name;
+    }
+    CFile device;
+    CFileException error;
+    EXPECT_FALSE(device.Open(u"/dev/null", CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, FileErrorCause::NotAFile);
+}
+
+TEST_F(FileTest, AtomicReplaceFollowsSymbolicLinks) {
+    WriteText("real.rtusers", "old");
+    fs::create_directory(m_dir / "sub");
+    fs::create_symlink("../real.rtusers", m_dir / "sub" / "link.rtusers");
+    fs::create_symlink("sub/link.rtusers", m_dir / "chain.rtusers");
+    fs::create_symlink("made.rtusers", m_dir / "dangling.rtusers");
+
+    for (const std::string link : {"sub/link.rtusers", "chain.rtusers"}) {
+        CAtomicFile file;
+        ASSERT_TRUE(file.Open(Path(link))) << link;
+        ASSERT_TRUE(file.Write(link.data(), link.size()));
+        ASSERT_TRUE(file.Close()) << link;
+        EXPECT_EQ(ReadText("real.rtusers"), link) << "the link's target is written";
+        EXPECT_TRUE(fs::is_symlink(m_dir / link)) << "the link stays a link";
+    }
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(Path("dangling.rtusers")));
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Close());
+    EXPECT_TRUE(fs::is_symlink(m_dir / "dangling.rtusers"));
+    EXPECT_EQ(ReadText("made.rtusers"), "new") << "a dangling link creates the file it names";
+    EXPECT_EQ(EntryCount(), 5u) << "no temporary file is left behind";  // real, made, sub, chain, dangling
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "sub"), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileTest, AtomicReplaceRefusesAnythingButARegularFile) {
+    fs::create_directory(m_dir / "folder");
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", m_dir / "to-null");
+    struct Case {
+        std::string name;
+        FileErrorCause cause;
+    };
+    for (const Case& c : {Case{"folder", FileErrorCause::IsFolder}, Case{"pipe", FileErrorCause::NotAFile},
+                          Case{"to-null", FileErrorCause::NotAFile}}) {
+        CFileException error;
+        EXPECT_FALSE(CAtomicFile::CanWrite(Path(c.name), &error)) << c.name;
+        EXPECT_EQ(error.m_cause, c.cause) << c.name;
+        CAtomicFile file;
+        EXPECT_FALSE(file.Open(Path(c.name), CFile::modeCreate | CFile::modeWrite, &error)) << c.name;
+        EXPECT_EQ(error.m_cause, c.cause) << c.name;
+    }
+    EXPECT_TRUE(fs::is_fifo(m_dir / "pipe"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(EntryCount(), 3u);
+}
+
+TEST_F(FileTest, AtomicReplaceHonoursAnotherProgramsLock) {
+    WriteText("users.rtusers", "old");
+    for (unsigned share : {CFile::shareDenyWrite, CFile::shareExclusive}) {
+        CFile reader;
+        ASSERT_TRUE(reader.Open(Path("users.rtusers"), CFile::modeRead | share));
+        CFileException error;
+        EXPECT_FALSE(CAtomicFile::CanWrite(Path("users.rtusers"), &error));
+        EXPECT_EQ(error.m_cause, FileErrorCause::SharingViolation);
+        CAtomicFile file;
+        EXPECT_FALSE(
+            file.Open(Path("users.rtusers"), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error));
+        EXPECT_EQ(error.m_cause, FileErrorCause::SharingViolation);
+    }
+    EXPECT_EQ(ReadText("users.rtusers"), "old");
+
+    // While a save is under way, its lock keeps other writers and readers out.
+    CAtomicFile saving;
+    ASSERT_TRUE(saving.Open(Path("users.rtusers")));
+    CFile reader;
+    CFileException error;
+    EXPECT_FALSE(reader.Open(Path("users.rtusers"), CFile::modeRead | CFile::shareDenyWrite, &error));
+    EXPECT_EQ(error.m_cause, FileErrorCause::SharingViolation);
+    ASSERT_TRUE(saving.Write("new", 3));
+    ASSERT_TRUE(saving.Close());
+    EXPECT_TRUE(reader.Open(Path("users.rtusers"), CFile::modeRead | CFile::shareDenyWrite));
+    EXPECT_EQ(ReadText("users.rtusers"), "new");
+}
+
+TEST_F(FileTest, AtomicReplaceKeepsOwnerGroupAndModeAndCreatesWithTheModeAsked) {
+    mode_t mask = ::umask(022);
+    CAtomicFile created;
+    created.SetNewFileMode(0640);
+    ASSERT_TRUE(created.Open(Path("fresh.rtusers")));
+    ASSERT_TRUE(created.Close());
+    ::umask(mask);
+    EXPECT_EQ(fs::status(m_dir / "fresh.rtusers").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+    WriteText("foreign.rtusers", "old");
+    ASSERT_EQ(::chown((m_dir / "foreign.rtusers").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((m_dir / "foreign.rtusers").c_str(), 0600), 0);
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(Path("foreign.rtusers")));
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Close());
+    struct stat info {};
+    ASSERT_EQ(::stat((m_dir / "foreign.rtusers").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadText("foreign.rtusers"), "new");
+
+    // Someone who may write the file but could not give the replacement its owner saves nothing.
+    fs::create_directory(m_dir / "shared");
+    fs::permissions(m_dir / "shared", fs::perms::all);
+    WriteText("shared/root.rtusers", "root's");
+    fs::permissions(m_dir / "shared" / "root.rtusers", fs::perms::all);
+    const std::u16string target = Path("shared/root.rtusers");
+    int cause = InChild(
+        [&] {
+            CAtomicFile child;
+            if (!child.Open(target) || !child.Write("other", 5)) return 100;
+            if (child.Close()) return 101;
+            return static_cast<int>(child.GetLastError().m_cause);
+        },
+        /*unprivileged=*/true);
+    EXPECT_EQ(cause, static_cast<int>(FileErrorCause::OwnerNotKept));
+    EXPECT_EQ(ReadText("shared/root.rtusers"), "root's");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "shared"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -49,7 +49,14 @@ TEST(ProjectNames, DerivedFromTheProjectPath) {
          u"Plant", u"\\Storage\\Plant\\"},
         {u"\\Storage\\Plant\\Plant", u"\\Storage\\Plant\\Plant.rtusers", u"\\Storage\\Plant\\Plant.rtDesc", u"Plant",
          u"\\Storage\\Plant\\"},
-        {u"\\Storage\\Rel1.2\\Plant", u"\\Storage\\Rel1.rtusers", u"\\Storage\\Rel1.rtDesc", u"Rel1", u"\\Storage\\"},
+        // Only the file name has an extension: a dot in a folder name is part of the folder.
+        {u"\\Storage\\Rel1.2\\Plant", u"\\Storage\\Rel1.2\\Plant.rtusers", u"\\Storage\\Rel1.2\\Plant.rtDesc", u"Plant",
+         u"\\Storage\\Rel1.2\\"},
+        {u"/home/op/.hmi/Plant", u"/home/op/.hmi/Plant.rtusers", u"/home/op/.hmi/Plant.rtDesc", u"Plant",
+         u"/home/op/.hmi/"},
+        {u"/x/line1.2/Plant.v2.prj", u"/x/line1.2/Plant.v2.rtusers", u"/x/line1.2/Plant.v2.rtDesc", u"Plant.v2",
+         u"/x/line1.2/"},
+        {u"/x/.hidden", u"/x/.hidden.rtusers", u"/x/.hidden.rtDesc", u".hidden", u"/x/"},
         {u"/srv/plant/Line 2.prj", u"/srv/plant/Line 2.rtusers", u"/srv/plant/Line 2.rtDesc", u"Line 2",
          u"/srv/plant/"},
     };
@@ -87,14 +94,55 @@ TEST_F(ProjectTest, AFolderWithoutUsersFileGetsAnEmptyOne) {
     EXPECT_TRUE(reader.m_fileBound) << "the new encrypted file loads";
 }
 
+TEST_F(ProjectTest, ADotInAFolderNameLeavesTheUsersFileInThatFolder) {
+    fs::create_directory(m_dir / "line1.2");
+    WriteUsersFile("line1.2/Plant.rtusers", {{u"Op", u"anna"}});
+    CRuntimeUsersProject project;
+    project.Open(Path("line1.2/Plant"), false, 0, 0);
+    EXPECT_TRUE(project.m_fileBound);
+    EXPECT_EQ(project.m_users.GetFileName(), Path("line1.2/Plant.rtusers"));
+    EXPECT_TRUE(project.m_users.Exists(u"anna"));
+    EXPECT_FALSE(fs::exists(m_dir / "line1.rtusers")) << "no file is made beside the folder";
+}
+
+TEST_F(ProjectTest, ANewUsersFileIsForItsOwnerOnly) {
+    CRuntimeUsersProject project;
+    project.Open(Path("Plant.quelprj"), false, 0, 0);
+    ASSERT_TRUE(project.m_fileBound);
+    EXPECT_EQ(fs::status(m_dir / "Plant.rtusers").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ProjectTest, ALoadThatFailsLeavesTheCollectionsAndSaysWhy) {
+    WriteUsersFile("Plant.rtusers", {{u"Op", u"anna"}});
+    CRuntimeUsersProject project;
+    project.Open(Path("Plant.quelprj"), false, 0, 0);
+    ASSERT_EQ(project.m_users.GetCount(), 1u);
+
+    // A users file that ends before its document does: nothing of it is taken.
+    WriteBytes("Plant.rtusers",
+               "<?xml version=\"1.0\" encoding=\"x\" ?>\r\n<UserAndGroupSettings><UserGroupsList>"
+               "<UserGroup><Name>New</Name><UsersList><User><Name>bob</Name></User>");
+    project.SetUsersFile(Path("Plant.rtusers"));
+    EXPECT_FALSE(project.Load());
+    EXPECT_FALSE(project.GetLoadError().IsError());
+    EXPECT_EQ(project.m_users.GetCount(), 1u);
+    EXPECT_FALSE(project.m_groups.Exists(u"New"));
+
+    fs::remove(m_dir / "Plant.rtusers");
+    fs::create_directory(m_dir / "Plant.rtusers");
+    EXPECT_FALSE(project.Load());
+    EXPECT_EQ(project.GetLoadError().m_cause, FileErrorCause::IsFolder);
+    EXPECT_EQ(project.m_users.GetCount(), 1u);
+}
+
 TEST_F(ProjectTest, AUsersFileThatCannotBeCreatedIsReportedAndLeavesTheEditorUnbound) {
     fs::create_directory(m_dir / "Blocked.rtusers");  // the users file's name is taken by a folder
     CRuntimeUsersProject project;
     project.Open(Path("Blocked.quelprj"), false, 0, 0);
     EXPECT_FALSE(project.m_fileBound);
     EXPECT_TRUE(project.m_users.GetFileName().empty());
-    ASSERT_EQ(m_messages.texts.size(), 1u);
-    EXPECT_NE(m_messages.texts[0].find(u"Blocked.rtusers"), std::u16string::npos);
+    EXPECT_EQ(m_messages.texts, std::vector<std::u16string>{u"'Blocked.rtusers' is a folder, not a file."});
 }
 
 TEST_F(ProjectTest, AnInvalidUsersFileIsReported) {
