@@ -512,7 +512,35 @@ void CXmlDoc::CloseNotEnded(size_t from) {
     }
     m_index[last].nextSibling = 0;
     m_index[m_index[parent].firstChild].prevSibling = last;
-    m_open.resize(from);
+    DropOpen(from);
+}
+
+bool CXmlDoc::OpenNameMatches(const OpenElement& open, std::u16string_view endName) const {
+    return TagNameMatches(m_text + open.nameStart, open.nameEnd - open.nameStart, endName);
+}
+
+// The number of open elements up to and including the innermost one that the end tag closes; 0 when
+// it closes none. A walk outward is made only when one of them matches, so that end tags that match
+// nothing cost no more than the others however many elements are open.
+size_t CXmlDoc::FindOpenElement(std::u16string_view endName) {
+    size_t match = m_open.size();
+    if (match == 0 || OpenNameMatches(m_open.back(), endName)) return match;
+    for (; m_namedOpen < m_open.size(); ++m_namedOpen) {
+        const OpenElement& open = m_open[m_namedOpen];
+        m_openNames.Add({m_text + open.nameStart, open.nameEnd - open.nameStart});
+    }
+    if (!m_openNames.AnyMatches(endName)) return 0;
+    while (match > 0 && !OpenNameMatches(m_open[match - 1], endName)) --match;
+    return match;
+}
+
+// Keeps the first `size` open elements.
+void CXmlDoc::DropOpen(size_t size) {
+    for (; m_namedOpen > size; --m_namedOpen) {
+        const OpenElement& open = m_open[m_namedOpen - 1];
+        m_openNames.Remove({m_text + open.nameStart, open.nameEnd - open.nameStart});
+    }
+    m_open.resize(size);
 }
 
 bool CXmlDoc::ParseDocument() {
@@ -526,6 +554,8 @@ bool CXmlDoc::ParseDocument() {
         return false;
     }
     m_open.clear();
+    m_openNames.Clear((m_options & kOptionNoCase) != 0);
+    m_namedOpen = 0;
     const char16_t* t = m_text;
     uint32_t parent = 0;  // where the next element goes
     uint32_t pos = 0;
@@ -553,12 +583,7 @@ bool CXmlDoc::ParseDocument() {
             }
         } else if (k.kind == kXmlEndTag) {
             const std::u16string_view endName(t + pos + 2, k.nameEnd - (pos + 2));
-            size_t match = m_open.size();
-            while (match > 0) {
-                const OpenElement& open = m_open[match - 1];
-                if (TagNameMatches(t + open.nameStart, open.nameEnd - open.nameStart, endName)) break;
-                --match;
-            }
+            const size_t match = FindOpenElement(endName);
             if (match == 0) {
                 m_illFormed = true;
                 m_index[parent].Set(Record::kContainsError);
@@ -580,7 +605,7 @@ bool CXmlDoc::ParseDocument() {
                 Record& r = m_index[m_open[matched].record];
                 r.length = k.end - r.start;
                 r.endTagLength = k.end - pos;
-                m_open.pop_back();
+                DropOpen(matched);
                 parent = m_open.empty() ? 0 : m_open.back().record;
             }
         } else if (k.kind == kXmlError) {
