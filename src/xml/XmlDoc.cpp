@@ -998,7 +998,7 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     r.startTagLength += static_cast<uint32_t>(delta);
     for (uint32_t c = r.firstChild; c != 0; c = m_index[c].nextSibling) ShiftSubtree(c, delta);
     GrowAndShift(index, delta);
-    if (m_attributesOf != index) return true;
+    if (checkNew || m_attributesOf != index) return true;  // a checked tag has its fresh scan kept
 
     // Keep the attributes of this start tag in step with the text.
     const uint32_t at = pos - r.start;
@@ -1034,17 +1034,30 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     return true;
 }
 
-// Whether a fresh scan of the start tag, grown by delta, reads the attribute just written at pos
-// (" name=" then the quoted value from valueOffset, length units in all) as one attribute.
+// Whether a fresh scan of the start tag, grown by delta, reads the attributes the tag had (the kept
+// list) exactly as before, followed by the attribute just written at pos (" name=" then the quoted
+// value from valueOffset, length units in all) as one more; then the fresh scan becomes the kept list.
+// Not so where the new attribute would cut short an unquoted value that ran up to the '/' of the tag.
 bool CXmlDoc::ReadsBackAsWritten(uint32_t index, int32_t delta, uint32_t pos, uint32_t valueOffset,
                                  size_t length) const {
     const Record& tag = m_index[index];
     AttributeList fresh;
     ScanTagText(m_text + tag.start, tag.startTagLength + static_cast<uint32_t>(delta) - 1, fresh);
+    const std::vector<AttributeList::AttributeEntry>& before = m_attributes.m_entries;
+    if (fresh.m_entries.size() != before.size() + 1) return false;
+    const auto same = [](const AttributeList::AttributeEntry& a, const AttributeList::AttributeEntry& b) {
+        return a.nameStart == b.nameStart && a.nameEnd == b.nameEnd && a.tokenStart == b.tokenStart &&
+               a.tokenEnd == b.tokenEnd && a.valueStart == b.valueStart && a.valueEnd == b.valueEnd &&
+               a.hasValue == b.hasValue;
+    };
+    if (!std::equal(before.begin(), before.end(), fresh.m_entries.begin(), same)) return false;
     const uint32_t at = pos - tag.start;
-    return std::any_of(fresh.m_entries.begin(), fresh.m_entries.end(), [&](const AttributeList::AttributeEntry& e) {
-        return e.hasValue && e.nameStart == at + 1 && e.tokenStart == at + valueOffset && e.tokenEnd == at + length;
-    });
+    const AttributeList::AttributeEntry& e = fresh.m_entries.back();
+    if (!e.hasValue || e.nameStart != at + 1 || e.tokenStart != at + valueOffset || e.tokenEnd != at + length)
+        return false;
+    m_attributes = std::move(fresh);
+    m_attributesOf = index;
+    return true;
 }
 
 bool CXmlDoc::AddElement(std::u16string_view name, std::u16string_view value, uint32_t options) {
