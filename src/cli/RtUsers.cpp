@@ -166,11 +166,8 @@ int Check(const CCliOptions& options) {
     std::string inProject = Text(IDS_DESCRIPTION_IN_PROJECT);
     for (char& c : inProject)
         if (c == '\n') c = ' ';
-    project.m_users.ForEach([&](std::u16string_view key, const CUser& user) {
-        for (const auto& [description, unused] : project.m_descriptions)
-            if (EqualsNoCase(user.Get(CUser::Description), description))
-                lines.push_back(Utf16ToUtf8(user.Get(CUser::GroupName)) + "\\" + Utf16ToUtf8(key) + ": " + inProject);
-    });
+    for (const CRuleViolation& v : FindProjectDescriptions(project.m_users, project.m_descriptions))
+        lines.push_back(who(v) + ": " + inProject);
     for (const CRuleViolation& v : FindLengthViolations(project.m_users, rules)) {
         int id = v.m_rule == UserRule::NameLength          ? IDS_NAME_LENGTH
                  : v.m_rule == UserRule::DescriptionLength ? IDS_DESCRIPTION_LENGTH

@@ -4,11 +4,11 @@
 // checking values of the command line.
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
+#include "usersfile/DescriptionList.h"
 
 namespace editusr {
 
@@ -16,7 +16,7 @@ class CRuntimeUsersProject {
 public:
     CUserList m_users;
     CUserGroupList m_groups;
-    std::map<std::u16string, std::u16string> m_descriptions;  // description -> description
+    CDescriptionList m_descriptions;
     bool m_fileBound = false;
     bool m_checkDescriptions = false;
     int32_t m_minNameLength = 0;
