@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/TerminalText.h"
 #include "crypt/FileKey.h"
 #include "platform/File.h"
 #include "platform/HugePageHeap.h"
@@ -92,15 +93,16 @@ bool IsSecret(CUser::Field field) {
     return field == CUser::Password || field == CUser::NumericPassword;
 }
 
-std::string UserValue(const CUser& user, CUser::Field field, bool showSecrets) {
+std::u16string_view UserValue(const CUser& user, CUser::Field field, bool showSecrets) {
     const std::u16string_view value = user.Get(field);
-    if (IsSecret(field) && !showSecrets && !value.empty()) return "***";
-    return Utf16ToUtf8(value);
+    if (IsSecret(field) && !showSecrets && !value.empty()) return u"***";
+    return value;
 }
 
 nlohmann::json UserJson(const CUser& user, bool showSecrets) {
     nlohmann::json json = nlohmann::json::object();
-    for (const auto& info : CUser::Fields()) json[Utf16ToUtf8(info.name)] = UserValue(user, info.field, showSecrets);
+    for (const auto& info : CUser::Fields())
+        json[Utf16ToUtf8(info.name)] = Utf16ToUtf8(UserValue(user, info.field, showSecrets));
     return json;
 }
 
@@ -126,21 +128,22 @@ int Show(const CCliOptions& options) {
         return kOk;
     }
 
-    std::cout << "Users file " << options.m_files[0] << ": " << members.groups.size() << " groups, "
-              << project.m_users.GetCount() << " users\n";
+    // The file's texts may hold control characters: they are shown escaped, never sent to the terminal.
+    std::cout << "Users file " << TerminalText(Utf8ToUtf16(options.m_files[0])) << ": " << members.groups.size()
+              << " groups, " << project.m_users.GetCount() << " users\n";
     auto printUser = [&](const CUser& user) {
-        std::cout << "    User " << Utf16ToUtf8(user.Get(CUser::Name)) << '\n';
+        std::cout << "    User " << TerminalText(user.Get(CUser::Name)) << '\n';
         for (const auto& info : CUser::Fields()) {
             if (info.field == CUser::Name || info.field == CUser::GroupName) continue;
             std::cout << "        " << Utf16ToUtf8(info.name) << ": "
-                      << UserValue(user, info.field, options.m_showSecrets) << '\n';
+                      << TerminalText(UserValue(user, info.field, options.m_showSecrets)) << '\n';
         }
     };
     for (const auto& [group, users] : members.groups) {
-        std::cout << "\nGroup " << Utf16ToUtf8(group.Get(CUserGroup::Name)) << '\n';
+        std::cout << "\nGroup " << TerminalText(group.Get(CUserGroup::Name)) << '\n';
         for (const auto& info : CUserGroup::Fields()) {
             if (info.field == CUserGroup::Name) continue;
-            std::cout << "    " << Utf16ToUtf8(info.name) << ": " << Utf16ToUtf8(group.Get(info.field)) << '\n';
+            std::cout << "    " << Utf16ToUtf8(info.name) << ": " << TerminalText(group.Get(info.field)) << '\n';
         }
         for (const CUser& user : users) printUser(user);
     }
@@ -160,7 +163,7 @@ int Check(const CCliOptions& options) {
     }
     const CUserRules rules{options.m_checkDescriptions, options.m_minNameLength, options.m_minPasswordLength};
     std::vector<std::string> lines;
-    auto who = [](const CRuleViolation& v) { return Utf16ToUtf8(v.m_groupName) + "\\" + Utf16ToUtf8(v.m_userName); };
+    auto who = [](const CRuleViolation& v) { return TerminalText(v.m_groupName) + "\\" + TerminalText(v.m_userName); };
     for (const CRuleViolation& v : FindDuplicateDescriptions(project.m_users, rules))
         lines.push_back(who(v) + ": " + Text(IDS_DESCRIPTION_IN_RUNTIME));
     std::string inProject = Text(IDS_DESCRIPTION_IN_PROJECT);
