@@ -161,6 +161,7 @@ bool CRuntimeUsersProject::ReadDescriptions(const std::u16string& path) {
                 seen[n] = true;
                 numbered[n] = value;
             }
+            m_descriptions.Reserve(numbered.size());
             std::u16string description;
             for (size_t n = 0; n < numbered.size() && seen[n]; ++n) {
                 CXmlDoc::UnescapeInto(description, numbered[n]);
