@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/HugePageHeap.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
+#include "usersfile/UserRules.h"
 #include "usersfile/UsersDocument.h"
 #include "xml/XmlArchive.h"
 
@@ -51,6 +53,22 @@ struct Fixture {
         }
     }
     ~Fixture() { fs::remove_all(dir); }
+
+    // A description list file of `count` entries, written once: "Listed description <n>", and every
+    // fifth one the description of a user in other letter case.
+    std::u16string DescriptionList(int count) {
+        const std::u16string path = Utf8ToUtf16((dir / ("List" + std::to_string(count) + ".rtDesc")).string());
+        if (fs::exists(Utf16ToUtf8(path))) return path;
+        std::u16string text = u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<UserDescriptions>\r\n<List";
+        for (int n = 0; n < count; ++n) {
+            const std::u16string description = n % 5 == 0 ? AsciiLower(bench::SampleUser(n * 3).GetDescription())
+                                                          : u"Listed description " + DecimalText(n);
+            text += u' ' + DecimalText(n) + u"=\"" + CXmlDoc::EscapeText(description, CXmlDoc::kEscapeQuotes) + u'"';
+        }
+        text += u"/>\r\n</UserDescriptions>\r\n";
+        std::ofstream(Utf16ToUtf8(path), std::ios::binary) << Utf16ToAnsi(text);
+        return path;
+    }
 };
 
 Fixture& Data() {
@@ -84,6 +102,45 @@ void BM_Load(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "encrypted" : "plain");
 }
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// rtusers check on the 100,000-user file: 0 without a description list, 1 with one of 20,000
+// descriptions (read from its file, then every user's description looked up in it).
+void BM_Check(benchmark::State& state) {
+    Fixture& data = Data();
+    const std::u16string list = state.range(0) ? data.DescriptionList(20000) : std::u16string();
+    size_t violations = 0;
+    for (auto _ : state) {
+        auto project = std::make_unique<CRuntimeUsersProject>();
+        project->SetUsersFile(data.plainPath);
+        if (!project->Load()) state.SkipWithError("load failed");
+        if (!list.empty() && !project->ReadDescriptions(list)) state.SkipWithError("list not read");
+        const CUserRules rules;
+        violations = FindDuplicateDescriptions(project->m_users, rules).size() +
+                     FindProjectDescriptions(project->m_users, project->m_descriptions).size() +
+                     FindLengthViolations(project->m_users, rules).size();
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kGroups * kUsersPerGroup);
+    state.counters["violations"] = double(violations);
+    state.SetLabel(state.range(0) ? "with 20000 descriptions" : "without descriptions");
+}
+BENCHMARK(BM_Check)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Import of a description list of 1,000 and of 100,000 entries: the cost per entry should not grow.
+void BM_ReadDescriptions(benchmark::State& state) {
+    Fixture& data = Data();
+    const int count = static_cast<int>(state.range(0));
+    const std::u16string list = data.DescriptionList(count);
+    for (auto _ : state) {
+        CRuntimeUsersProject project;
+        if (!project.ReadDescriptions(list) || project.m_descriptions.GetCount() != size_t(count))
+            state.SkipWithError("list not read");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ReadDescriptions)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The engine building the same document straight from the records, without the record layer or a file.
 void BM_XmlBuild(benchmark::State& state) {

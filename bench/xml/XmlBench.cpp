@@ -251,6 +251,26 @@ void BM_Parse_CXmlDoc_NewDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse_CXmlDoc_NewDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Hostile structure, cost per unit against BM_Parse_CXmlDoc: 0: 40,000 start tags then 40,000 end
+// tags that match none of them; 1: 40,000 nested elements, each ended; 2: 40,000 nested elements that
+// an end tag of the outermost closes as not ended.
+void BM_Parse_Adversarial(benchmark::State& state) {
+    constexpr int kCount = 40000;
+    std::u16string text = u"<r>";
+    for (int i = 0; i < kCount; ++i) text += u"<b>";
+    const std::u16string_view end = state.range(0) == 0 ? u"</x>" : state.range(0) == 1 ? u"</b>" : u"";
+    for (int i = 0; i < kCount; ++i) text += end;
+    text += u"</r>";
+    CXmlDoc doc;
+    doc.SetDocument(text);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(doc.ParseDocument());
+    }
+    SetBytes(state, text.size());
+    state.counters["elements"] = doc.GetRecordCount() - 1;
+}
+BENCHMARK(BM_Parse_Adversarial)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_Parse_RapidXml(benchmark::State& state) {
     std::u16string text = BigText();  // RapidXML wants a writable zero-terminated buffer
     for (auto _ : state) {

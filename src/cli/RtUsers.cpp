@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/TerminalText.h"
 #include "crypt/FileKey.h"
 #include "platform/File.h"
 #include "platform/HugePageHeap.h"
@@ -117,15 +118,16 @@ bool IsSecret(CUser::Field field) {
     return field == CUser::Password || field == CUser::NumericPassword;
 }
 
-std::string UserValue(const CUser& user, CUser::Field field, bool showSecrets) {
+std::u16string_view UserValue(const CUser& user, CUser::Field field, bool showSecrets) {
     const std::u16string_view value = user.Get(field);
-    if (IsSecret(field) && !showSecrets && !value.empty()) return "***";
-    return Utf16ToUtf8(value);
+    if (IsSecret(field) && !showSecrets && !value.empty()) return u"***";
+    return value;
 }
 
 nlohmann::json UserJson(const CUser& user, bool showSecrets) {
     nlohmann::json json = nlohmann::json::object();
-    for (const auto& info : CUser::Fields()) json[Utf16ToUtf8(info.name)] = UserValue(user, info.field, showSecrets);
+    for (const auto& info : CUser::Fields())
+        json[Utf16ToUtf8(info.name)] = Utf16ToUtf8(UserValue(user, info.field, showSecrets));
     return json;
 }
 
@@ -175,22 +177,23 @@ int Show(const CCliOptions& options) {
         return Emit(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n', kOk);
     }
 
+    // The file's texts may hold control characters: they are shown escaped, never sent to the terminal.
     std::ostringstream out;
-    out << "Users file " << options.m_files[0] << ": " << members.groups.size() << " groups, "
-        << project.m_users.GetCount() << " users\n";
+    out << "Users file " << TerminalText(Utf8ToUtf16(options.m_files[0])) << ": " << members.groups.size()
+        << " groups, " << project.m_users.GetCount() << " users\n";
     auto printUser = [&](const CUser& user) {
-        out << "    User " << Utf16ToUtf8(user.Get(CUser::Name)) << '\n';
+        out << "    User " << TerminalText(user.Get(CUser::Name)) << '\n';
         for (const auto& info : CUser::Fields()) {
             if (info.field == CUser::Name || info.field == CUser::GroupName) continue;
-            out << "        " << Utf16ToUtf8(info.name) << ": " << UserValue(user, info.field, options.m_showSecrets)
-                << '\n';
+            out << "        " << Utf16ToUtf8(info.name) << ": "
+                << TerminalText(UserValue(user, info.field, options.m_showSecrets)) << '\n';
         }
     };
     for (const auto& [group, users] : members.groups) {
-        out << "\nGroup " << Utf16ToUtf8(group.Get(CUserGroup::Name)) << '\n';
+        out << "\nGroup " << TerminalText(group.Get(CUserGroup::Name)) << '\n';
         for (const auto& info : CUserGroup::Fields()) {
             if (info.field == CUserGroup::Name) continue;
-            out << "    " << Utf16ToUtf8(info.name) << ": " << Utf16ToUtf8(group.Get(info.field)) << '\n';
+            out << "    " << Utf16ToUtf8(info.name) << ": " << TerminalText(group.Get(info.field)) << '\n';
         }
         for (const CUser& user : users) printUser(user);
     }
@@ -202,7 +205,7 @@ int Show(const CCliOptions& options) {
         out << "\nUsers the editor does not read (repeated or empty names)\n";
         for (const CUnsavedUser* entry : unread) {
             printUser(entry->user);
-            out << "        Group: " << Utf16ToUtf8(entry->user.Get(CUser::GroupName)) << '\n';
+            out << "        Group: " << TerminalText(entry->user.Get(CUser::GroupName)) << '\n';
             out << "        Reason: " << UnsavedText(entry->reason) << '\n';
         }
     }
@@ -220,7 +223,7 @@ int Check(const CCliOptions& options) {
     const CUserRules rules{options.m_checkDescriptions, options.m_minNameLength, options.m_minPasswordLength};
     std::vector<std::string> lines;
     auto who = [](std::u16string_view group, std::u16string_view user) {
-        return Utf16ToUtf8(group) + "\\" + Utf16ToUtf8(user);
+        return TerminalText(group) + "\\" + TerminalText(user);
     };
     for (const CUnsavedUser& entry : unsaved)
         lines.push_back(who(entry.user.Get(CUser::GroupName), entry.user.Get(CUser::Name)) + ": " +
@@ -230,11 +233,8 @@ int Check(const CCliOptions& options) {
     std::string inProject = Text(IDS_DESCRIPTION_IN_PROJECT);
     for (char& c : inProject)
         if (c == '\n') c = ' ';
-    project.m_users.ForEach([&](std::u16string_view key, const CUser& user) {
-        for (const auto& [description, unused] : project.m_descriptions)
-            if (EqualsNoCase(user.Get(CUser::Description), description))
-                lines.push_back(who(user.Get(CUser::GroupName), key) + ": " + inProject);
-    });
+    for (const CRuleViolation& v : FindProjectDescriptions(project.m_users, project.m_descriptions))
+        lines.push_back(who(v.m_groupName, v.m_userName) + ": " + inProject);
     for (const CRuleViolation& v : FindLengthViolations(project.m_users, rules)) {
         int id = v.m_rule == UserRule::NameLength          ? IDS_NAME_LENGTH
                  : v.m_rule == UserRule::DescriptionLength ? IDS_DESCRIPTION_LENGTH

@@ -218,9 +218,7 @@ void CEditUsrDlg::CheckDescriptionField() {
     }
 
     // Used in the HMI project already: a warning for each time it is listed, and stored.
-    const std::u16string folded = FoldCase(text);
-    for (const auto& entry : m_app.m_project.m_descriptions) {
-        if (FoldCase(entry.second) != folded) continue;
+    for (size_t listed = m_app.m_project.m_descriptions.CountNoCase(text); listed > 0; --listed) {
         AfxMessageBox(LocalizedText(IDS_DESCRIPTION_IN_PROJECT), MessageIcon::Warning);
         m_description = text;
         CommitRecord();
@@ -229,6 +227,7 @@ void CEditUsrDlg::CheckDescriptionField() {
     }
 
     // Used by another user: refused, the description value goes back into the field.
+    const std::u16string folded = FoldCase(text);
     const std::u16string foldedName = FoldCase(m_name);
     bool usedByOther = false;
     m_users.ForEach([&](std::u16string_view name, const CUser& user) {

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "crypt/CryptFile.h"
@@ -24,6 +26,20 @@ namespace editusr {
 namespace {
 
 constexpr size_t kEncryptedReadPiece = 1000;
+
+constexpr size_t kNoNumber = SIZE_MAX;
+
+// The number an attribute of the description list is named by: decimal digits without leading zeros;
+// kNoNumber for any other name.
+size_t DescriptionNumber(std::u16string_view name) {
+    if (name.empty() || name.size() > 9 || (name[0] == u'0' && name.size() > 1)) return kNoNumber;
+    size_t n = 0;
+    for (char16_t c : name) {
+        if (c < u'0' || c > u'9') return kNoNumber;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
 
 bool PathExists(const std::u16string& path, bool folder) {
     struct stat info {};
@@ -230,14 +246,33 @@ bool CRuntimeUsersProject::ReadTextBytes(CFile& file, bool encrypted, std::strin
 bool CRuntimeUsersProject::ReadDescriptions(const std::u16string& path) {
     CXmlArchive archive(CXmlArchive::kReadFile);
     if (!archive.OpenArchive(path, false)) return false;
-    m_descriptions.clear();
+    m_descriptions.Clear();
     if (archive.FindElement(u"UserDescriptions")) {
         archive.EnterElement();
         if (archive.FindElement(u"List")) {
-            for (int64_t n = 0;; ++n) {
-                std::u16string description = archive.GetAttribute(DecimalText(n));
+            // The attributes "0", "1", "2"... up to the first one missing or empty; of a number written
+            // twice the first counts. One pass over the tag: looking each number up would take a
+            // pass per description. A number as high as the count of numbered attributes is never
+            // reached.
+            std::vector<std::pair<size_t, std::u16string_view>> found;
+            archive.ForEachAttribute(archive.GetCurrentPosition(),
+                                     [&](std::u16string_view name, std::u16string_view value) {
+                                         const size_t n = DescriptionNumber(name);
+                                         if (n != kNoNumber) found.emplace_back(n, value);
+                                     });
+            std::vector<std::u16string_view> numbered(found.size());
+            std::vector<bool> seen(found.size());
+            for (const auto& [n, value] : found) {
+                if (n >= numbered.size() || seen[n]) continue;
+                seen[n] = true;
+                numbered[n] = value;
+            }
+            m_descriptions.Reserve(numbered.size());
+            std::u16string description;
+            for (size_t n = 0; n < numbered.size() && seen[n]; ++n) {
+                CXmlDoc::UnescapeInto(description, numbered[n]);
                 if (description.empty()) break;
-                m_descriptions[description] = description;
+                m_descriptions.Add(description);
             }
         }
         archive.LeaveElement();

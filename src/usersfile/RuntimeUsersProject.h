@@ -4,13 +4,13 @@
 // checking values of the command line.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
 #include "platform/File.h"
+#include "usersfile/DescriptionList.h"
 #include "usersfile/UsersDocument.h"
 
 namespace editusr {
@@ -19,7 +19,7 @@ class CRuntimeUsersProject {
 public:
     CUserList m_users;
     CUserGroupList m_groups;
-    std::map<std::u16string, std::u16string> m_descriptions;  // description -> description
+    CDescriptionList m_descriptions;
     bool m_fileBound = false;
     bool m_checkDescriptions = false;
     int32_t m_minNameLength = 0;

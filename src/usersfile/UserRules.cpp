@@ -30,6 +30,18 @@ std::vector<CRuleViolation> FindDuplicateDescriptions(const CUserList& users, co
     return found;
 }
 
+std::vector<CRuleViolation> FindProjectDescriptions(const CUserList& users, const CDescriptionList& descriptions) {
+    std::vector<CRuleViolation> found;
+    if (descriptions.IsEmpty()) return found;
+    users.ForEach([&](std::u16string_view key, const CUser& user) {
+        const size_t listed = descriptions.CountNoCase(user.Get(CUser::Description));
+        for (size_t i = 0; i < listed; ++i)
+            found.push_back(
+                {UserRule::DescriptionInProject, std::u16string(key), std::u16string(user.Get(CUser::GroupName)), 0});
+    });
+    return found;
+}
+
 std::vector<CRuleViolation> FindLengthViolations(const CUserList& users, const CUserRules& rules) {
     std::vector<CRuleViolation> found;
     if (!rules.Any()) return found;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/UserList.h"
+#include "usersfile/DescriptionList.h"
 
 namespace editusr {
 
@@ -18,7 +19,7 @@ struct CUserRules {
     bool Any() const { return m_checkDescriptions || m_minNameLength != 0 || m_minPasswordLength != 0; }
 };
 
-enum class UserRule { DuplicateDescription, DescriptionLength, NameLength, PasswordLength };
+enum class UserRule { DuplicateDescription, DescriptionInProject, DescriptionLength, NameLength, PasswordLength };
 
 struct CRuleViolation {
     UserRule m_rule;
@@ -30,6 +31,10 @@ struct CRuleViolation {
 // With description checks on: every user, in enumeration order, whose description equals exactly
 // that of a user before it. Empty descriptions count too.
 std::vector<CRuleViolation> FindDuplicateDescriptions(const CUserList& users, const CUserRules& rules);
+
+// Every user, in enumeration order, whose description equals one of the project's descriptions
+// ignoring case: once for each listed description it equals.
+std::vector<CRuleViolation> FindProjectDescriptions(const CUserList& users, const CDescriptionList& descriptions);
 
 // Every failing length rule of every user, in enumeration order; for one user in the order
 // description, name, password.

@@ -512,7 +512,35 @@ void CXmlDoc::CloseNotEnded(size_t from) {
     }
     m_index[last].nextSibling = 0;
     m_index[m_index[parent].firstChild].prevSibling = last;
-    m_open.resize(from);
+    DropOpen(from);
+}
+
+bool CXmlDoc::OpenNameMatches(const OpenElement& open, std::u16string_view endName) const {
+    return TagNameMatches(m_text + open.nameStart, open.nameEnd - open.nameStart, endName);
+}
+
+// The number of open elements up to and including the innermost one that the end tag closes; 0 when
+// it closes none. A walk outward is made only when one of them matches, so that end tags that match
+// nothing cost no more than the others however many elements are open.
+size_t CXmlDoc::FindOpenElement(std::u16string_view endName) {
+    size_t match = m_open.size();
+    if (match == 0 || OpenNameMatches(m_open.back(), endName)) return match;
+    for (; m_namedOpen < m_open.size(); ++m_namedOpen) {
+        const OpenElement& open = m_open[m_namedOpen];
+        m_openNames.Add({m_text + open.nameStart, open.nameEnd - open.nameStart});
+    }
+    if (!m_openNames.AnyMatches(endName)) return 0;
+    while (match > 0 && !OpenNameMatches(m_open[match - 1], endName)) --match;
+    return match;
+}
+
+// Keeps the first `size` open elements.
+void CXmlDoc::DropOpen(size_t size) {
+    for (; m_namedOpen > size; --m_namedOpen) {
+        const OpenElement& open = m_open[m_namedOpen - 1];
+        m_openNames.Remove({m_text + open.nameStart, open.nameEnd - open.nameStart});
+    }
+    m_open.resize(size);
 }
 
 bool CXmlDoc::ParseDocument() {
@@ -526,6 +554,8 @@ bool CXmlDoc::ParseDocument() {
         return false;
     }
     m_open.clear();
+    m_openNames.Clear((m_options & kOptionNoCase) != 0);
+    m_namedOpen = 0;
     const char16_t* t = m_text;
     uint32_t parent = 0;  // where the next element goes
     uint32_t pos = 0;
@@ -553,12 +583,7 @@ bool CXmlDoc::ParseDocument() {
             }
         } else if (k.kind == kXmlEndTag) {
             const std::u16string_view endName(t + pos + 2, k.nameEnd - (pos + 2));
-            size_t match = m_open.size();
-            while (match > 0) {
-                const OpenElement& open = m_open[match - 1];
-                if (TagNameMatches(t + open.nameStart, open.nameEnd - open.nameStart, endName)) break;
-                --match;
-            }
+            const size_t match = FindOpenElement(endName);
             if (match == 0) {
                 m_illFormed = true;
                 m_index[parent].Set(Record::kContainsError);
@@ -580,7 +605,7 @@ bool CXmlDoc::ParseDocument() {
                 Record& r = m_index[m_open[matched].record];
                 r.length = k.end - r.start;
                 r.endTagLength = k.end - pos;
-                m_open.pop_back();
+                DropOpen(matched);
                 parent = m_open.empty() ? 0 : m_open.back().record;
             }
         } else if (k.kind == kXmlError) {
@@ -973,7 +998,7 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     r.startTagLength += static_cast<uint32_t>(delta);
     for (uint32_t c = r.firstChild; c != 0; c = m_index[c].nextSibling) ShiftSubtree(c, delta);
     GrowAndShift(index, delta);
-    if (m_attributesOf != index) return true;
+    if (checkNew || m_attributesOf != index) return true;  // a checked tag has its fresh scan kept
 
     // Keep the attributes of this start tag in step with the text.
     const uint32_t at = pos - r.start;
@@ -1009,17 +1034,30 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     return true;
 }
 
-// Whether a fresh scan of the start tag, grown by delta, reads the attribute just written at pos
-// (" name=" then the quoted value from valueOffset, length units in all) as one attribute.
+// Whether a fresh scan of the start tag, grown by delta, reads the attributes the tag had (the kept
+// list) exactly as before, followed by the attribute just written at pos (" name=" then the quoted
+// value from valueOffset, length units in all) as one more; then the fresh scan becomes the kept list.
+// Not so where the new attribute would cut short an unquoted value that ran up to the '/' of the tag.
 bool CXmlDoc::ReadsBackAsWritten(uint32_t index, int32_t delta, uint32_t pos, uint32_t valueOffset,
                                  size_t length) const {
     const Record& tag = m_index[index];
     AttributeList fresh;
     ScanTagText(m_text + tag.start, tag.startTagLength + static_cast<uint32_t>(delta) - 1, fresh);
+    const std::vector<AttributeList::AttributeEntry>& before = m_attributes.m_entries;
+    if (fresh.m_entries.size() != before.size() + 1) return false;
+    const auto same = [](const AttributeList::AttributeEntry& a, const AttributeList::AttributeEntry& b) {
+        return a.nameStart == b.nameStart && a.nameEnd == b.nameEnd && a.tokenStart == b.tokenStart &&
+               a.tokenEnd == b.tokenEnd && a.valueStart == b.valueStart && a.valueEnd == b.valueEnd &&
+               a.hasValue == b.hasValue;
+    };
+    if (!std::equal(before.begin(), before.end(), fresh.m_entries.begin(), same)) return false;
     const uint32_t at = pos - tag.start;
-    return std::any_of(fresh.m_entries.begin(), fresh.m_entries.end(), [&](const AttributeList::AttributeEntry& e) {
-        return e.hasValue && e.nameStart == at + 1 && e.tokenStart == at + valueOffset && e.tokenEnd == at + length;
-    });
+    const AttributeList::AttributeEntry& e = fresh.m_entries.back();
+    if (!e.hasValue || e.nameStart != at + 1 || e.tokenStart != at + valueOffset || e.tokenEnd != at + length)
+        return false;
+    m_attributes = std::move(fresh);
+    m_attributesOf = index;
+    return true;
 }
 
 bool CXmlDoc::AddElement(std::u16string_view name, std::u16string_view value, uint32_t options) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "xml/XmlElementIndex.h"
+#include "xml/XmlOpenNames.h"
 
 namespace editusr {
 
@@ -191,6 +192,9 @@ private:
     void LinkLastChild(uint32_t parent, uint32_t record);
     void LinkAfter(uint32_t previous, uint32_t record);
     void CloseNotEnded(size_t from);
+    bool OpenNameMatches(const OpenElement& open, std::u16string_view endName) const;
+    size_t FindOpenElement(std::u16string_view endName);
+    void DropOpen(size_t size);
 
     bool AddElementUnder(uint32_t parent, uint32_t after, std::u16string_view name, std::u16string_view value,
                          uint32_t options, uint32_t& added);
@@ -211,6 +215,9 @@ private:
     uint32_t m_options = 0;
     bool m_illFormed = false;  // the last parse met an error
     std::vector<OpenElement> m_open;
+    // The names of m_open[0, m_namedOpen), counted once an end tag has missed the innermost element.
+    CXmlOpenNames m_openNames;
+    size_t m_namedOpen = 0;
     std::u16string m_scratch;
     std::u16string m_markup;
     // The attributes of one start tag as last scanned (m_attributesOf 0: none).

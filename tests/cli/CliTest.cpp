@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/TerminalText.h"
 
 namespace editusr {
 namespace {
@@ -58,6 +59,23 @@ TEST(CliOptions, CommandsFilesAndOptionsInAnyOrder) {
     EXPECT_EQ(options.m_minNameLength, 4);
     EXPECT_EQ(options.m_minPasswordLength, 6);
     EXPECT_EQ(options.m_files, std::vector<std::string>{"f"});
+}
+
+TEST(TerminalText, ControlCharactersAreEscaped) {
+    struct Case {
+        std::u16string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {u"J\u00fcrgen \u20ac", "J\u00fcrgen \u20ac"},  // other text unchanged (UTF-8)
+        {u"a\nb\r\tc", "a\\nb\\r\\tc"},
+        {u"\x1b[2J\x1b]0;t\x07", "\\x1b[2J\\x1b]0;t\\x07"},
+        {std::u16string(u"\0\x01\x1f\x7f", 4), "\\x00\\x01\\x1f\\x7f"},
+        {u"\u0085\u009b2J\u00a0", "\\u0085\\u009b2J\u00a0"},  // C1 controls; U+00A0 is none
+        {u"C:\\logon\\x1b", "C:\\logon\\x1b"},                // backslashes stay as written
+        {u"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TerminalText(c.text), c.shown) << c.shown;
 }
 
 struct RunResult {
@@ -176,6 +194,32 @@ TEST_F(RtUsersTest, ShowNamesTheFileAndTheCause) {
     RunResult bad = RunTool({"show", Path("Bad.rtusers")});
     EXPECT_EQ(bad.exitCode, 3);
     EXPECT_NE(bad.err.find("Invalid file format!"), std::string::npos);
+}
+
+TEST_F(RtUsersTest, TextOutputShowsControlCharactersEscaped) {
+    // A group name that clears the screen, a user name that sets the window title, a description that
+    // would start a line of its own.
+    std::ofstream(m_dir / "Hostile.rtusers")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<UserAndGroupSettings><UserGroupsList><UserGroup>"
+           "<Name Description=\"g\">Op&#27;[2J</Name><UsersList><User><Name Password=\"s\" "
+           "Description=\"d&#10;    Password: fake\">Eve&#27;]0;x&#7;</Name></User></UsersList></UserGroup>"
+           "</UserGroupsList></UserAndGroupSettings>";
+    RunResult shown = RunTool({"show", Path("Hostile.rtusers")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\nGroup Op\\x1b[2J\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\n    User Eve\\x1b]0;x\\x07\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\n        Description: d\\n    Password: fake\n"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(shown.out.find('\x07'), std::string::npos);
+
+    RunResult checked = RunTool({"check", "-u20", Path("Hostile.rtusers")});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_NE(checked.out.find("Op\\x1b[2J\\Eve\\x1b]0;x\\x07: "), std::string::npos) << checked.out;
+    EXPECT_EQ(checked.out.find('\x1b'), std::string::npos);
+
+    // JSON keeps the texts as they are, escaped by JSON itself.
+    nlohmann::json json = nlohmann::json::parse(RunTool({"show", "--json", Path("Hostile.rtusers")}).out);
+    EXPECT_EQ(json["Groups"][0]["Users"][0]["Description"], "d\n    Password: fake");
 }
 
 TEST_F(RtUsersTest, CheckListsEveryViolation) {

@@ -408,7 +408,7 @@ TEST_F(Editing, DescriptionCheck) {
         SCOPED_TRACE(c.what);
         Reset();
         Load(c.checkDescriptions, c.minName, 0);
-        Settings().m_project.m_descriptions[u"Line Seven"] = u"Line Seven";
+        Settings().m_project.m_descriptions.Add(u"Line Seven");
         Create();
         m_messages.Clear();
         Click(c.row);

@@ -197,12 +197,12 @@ TEST_F(ProjectTest, DescriptionListIsImportedAndDeletedOnlyWithChecks) {
     WriteBytes("Plant.rtDesc", list);
     CRuntimeUsersProject without;
     without.Open(Path("Plant.quelprj"), false, 0, 0);
-    EXPECT_TRUE(without.m_descriptions.empty());
+    EXPECT_TRUE(without.m_descriptions.IsEmpty());
     EXPECT_TRUE(fs::exists(m_dir / "Plant.rtDesc"));
 
     CRuntimeUsersProject with;
     with.Open(Path("Plant.quelprj"), true, 3, 4);
-    EXPECT_EQ(with.m_descriptions, (std::map<std::u16string, std::u16string>{{u"A", u"A"}, {u"B", u"B"}}));
+    EXPECT_EQ(with.m_descriptions.GetSorted(), (std::vector<std::u16string>{u"A", u"B"}));
     EXPECT_FALSE(fs::exists(m_dir / "Plant.rtDesc"));
     EXPECT_TRUE(with.m_checkDescriptions);
     EXPECT_EQ(with.m_minNameLength, 3);
@@ -210,8 +210,33 @@ TEST_F(ProjectTest, DescriptionListIsImportedAndDeletedOnlyWithChecks) {
 
     WriteBytes("Plant.rtDesc", "unreadable");
     with.Open(Path("Plant.quelprj"), true, 0, 0);
-    EXPECT_EQ(with.m_descriptions.size(), 2u) << "an unreadable list leaves the list as it was";
+    EXPECT_EQ(with.m_descriptions.GetCount(), 2u) << "an unreadable list leaves the list as it was";
     EXPECT_FALSE(fs::exists(m_dir / "Plant.rtDesc")) << "and is deleted all the same";
+}
+
+TEST_F(ProjectTest, DescriptionListTakesNumbersFromZeroUpToTheFirstGap) {
+    struct Case {
+        const char* list;  // the attributes of List
+        std::vector<std::u16string> descriptions;
+    };
+    const Case cases[] = {
+        {"1=\"B\" 0=\"A\"", {u"A", u"B"}},                   // written in any order
+        {"0=\"A\" 0=\"X\" 1=\"B\"", {u"A", u"B"}},           // of a number written twice the first counts
+        {"0=\"A\" 1=\"\" 2=\"C\"", {u"A"}},                  // an empty one ends the list
+        {"0=\"A\" 01=\"B\" 2=\"C\"", {u"A"}},                // "01" is no number of the list
+        {"0=\"A\" 4294967297=\"B\" 1=\"C\"", {u"A", u"C"}},  // far beyond the list
+        {"0=\"a &amp; b\" 1=\"a &amp; b\" 2=\"A &amp; B\"", {u"A & B", u"a & b"}},  // each text once
+        {"x=\"A\" 1=\"B\"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        WriteBytes("List.rtDesc", std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+                                              "<UserDescriptions><List ") +
+                                      c.list + "/></UserDescriptions>");
+        CRuntimeUsersProject project;
+        EXPECT_TRUE(project.ReadDescriptions(Path("List.rtDesc")));
+        EXPECT_EQ(project.m_descriptions.GetSorted(), c.descriptions);
+    }
 }
 
 TEST_F(ProjectTest, ReopenBringsBackDeletedRecordsAndKeepsChangedOnes) {

@@ -27,6 +27,28 @@ TEST(UserRules, DuplicateDescriptionsNameTheLaterUser) {
     EXPECT_EQ(found[0].m_rule, UserRule::DuplicateDescription);
 }
 
+TEST(UserRules, ProjectDescriptionsMatchIgnoringCaseOncePerListedText) {
+    CUserList users;
+    users.SetUser(MakeUser(u"a", u"Shift", u""));
+    users.SetUser(MakeUser(u"b", u"", u""));
+    users.SetUser(MakeUser(u"c", u"\u00c4rger", u""));
+    users.SetUser(MakeUser(u"d", u"Other", u""));
+    users.SetUser(MakeUser(u"e", u"STRASSE", u""));
+    CDescriptionList list;
+    EXPECT_TRUE(FindProjectDescriptions(users, list).empty());
+    for (const char16_t* d : {u"SHIFT", u"shift", u"shift", u"\u00e4RGER", u"Stra\u00dfe"}) list.Add(d);
+    EXPECT_EQ(list.GetCount(), 4u) << "the same text twice is listed once";
+    const auto found = FindProjectDescriptions(users, list);
+    std::vector<std::u16string> named;
+    for (const CRuleViolation& v : found) {
+        EXPECT_EQ(v.m_rule, UserRule::DescriptionInProject);
+        EXPECT_EQ(v.m_groupName, u"Op");
+        named.push_back(v.m_userName);
+    }
+    // "Shift" equals two listed texts, so it is named twice; "ß" folds to "ss".
+    EXPECT_EQ(named, (std::vector<std::u16string>{u"a", u"a", u"c", u"e"}));
+}
+
 TEST(UserRules, LengthRulesInTheirOrder) {
     CUserList users;
     users.SetUser(MakeUser(u"ab", u"Long enough", u"abc"));

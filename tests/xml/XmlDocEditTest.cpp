@@ -101,7 +101,8 @@ TEST(XmlDocEdit, SetAttribute) {
         {u"<X b/>t</X>", u"b", u"v", u"<X b=\"v\">t</X>"},
         {u"<X b=c/>t</X>", u"b", u"v", u"<X b=\"v\">t</X>"},
         {u"<X b=c/>t</X>", u"d", u"v", u"<X b=c/ d=\"v\">t</X>"},
-        {u"<a<=c/>", u"x", u"v", u"<a<=c x=\"v\"/>"},  // still empty
+        {u"<a<=c/>", u"x", u"v", u"<a<=c x=\"v\"/>"},        // still empty
+        {u"<B x=a/ />", u"n", u"v", u"<B x=a/ n=\"v\" />"},  // the unquoted value ends before the new one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(std::u16string(c.document) + u" " + c.name));
@@ -112,6 +113,17 @@ TEST(XmlDocEdit, SetAttribute) {
         EXPECT_EQ(doc.GetDocument(), c.result);
         EXPECT_EQ(doc.GetAttribute(c.name), c.value);
         ExpectIndexLikeParse(doc);
+        // The attributes the document keeps for the tag after the edit are those a fresh scan reads.
+        std::vector<std::u16string> kept, scanned;
+        const uint32_t element = doc.GetCurrentPosition();
+        doc.ForEachAttribute(element, [&](std::u16string_view n, std::u16string_view v) {
+            kept.push_back(std::u16string(n) + u"=" + std::u16string(v));
+        });
+        CXmlDoc::AttributeList list;
+        doc.ForEachAttribute(element, list, [&](std::u16string_view n, std::u16string_view v) {
+            scanned.push_back(std::u16string(n) + u"=" + std::u16string(v));
+        });
+        EXPECT_EQ(kept, scanned);
     }
 }
 
@@ -324,11 +336,20 @@ TEST(XmlDocEdit, FailuresChangeNothing) {
     // A start tag that ends in a quote the attribute scan sees opened and never closed (the tag
     // name r='a), or in an '=' still waiting for its value: a new attribute would be read as part
     // of that once the document is parsed again.
-    for (const char16_t* document : {u"<r='a>t</r='a>", u"<r a= >t</r>", u"<r=>t</r=>", u"<a<= />"}) {
+    // Or in an unquoted value that runs up to the '/' of an empty element: the new attribute would go
+    // before the '/' and cut that value short.
+    for (const char16_t* document :
+         {u"<r='a>t</r='a>", u"<r a= >t</r>", u"<r=>t</r=>", u"<a<= />", u"<A><B x=a\"1\"/></A>"}) {
         ASSERT_TRUE(doc.SetDocument(document));
         ASSERT_TRUE(doc.FindElement());
-        EXPECT_FALSE(doc.SetAttribute(u"n", u"v")) << Utf16ToUtf8(document);
+        if (doc.GetElementRecord(doc.GetCurrentPosition())->firstChild != 0) {
+            ASSERT_TRUE(doc.FindChildElement());
+        }
+        const uint32_t element = doc.GetChildPosition() != 0 ? doc.GetChildPosition() : doc.GetCurrentPosition();
+        const std::u16string x = doc.GetAttribute(element, u"x");
+        EXPECT_FALSE(doc.SetAttribute(element, u"n", u"v")) << Utf16ToUtf8(document);
         EXPECT_EQ(doc.GetDocument(), document);
+        EXPECT_EQ(doc.GetAttribute(element, u"x"), x);
     }
 }
 

@@ -56,6 +56,16 @@ const ParseCase kParseCases[] = {
     {"<r><a><b><x/></r>", false, "End tag 'r' at offset 14 does not match start tag 'b' at offset 6",
      "r@0+17{a@3+3! b@6+3! x@9+4}"},
     {"<Name></Names>", false, "No start tag for end tag 'Names' at offset 6", "Name@0+6!*"},
+    // End tags that match no open element, then ones that match an outer one (by its whole name or by
+    // the part before '[' or '='), also after elements were closed and others opened meanwhile.
+    {"<a><b></x></b></a>", false, "No start tag for end tag 'x' at offset 6", "a@0+18{b@3+11*}"},
+    {"<a><b></x></a[1]>", false, "No start tag for end tag 'x' at offset 6", "a@0+17*{b@3+3!*}"},
+    {"<a=b><c></x></a=b>", false, "No start tag for end tag 'x' at offset 8", "a@0+18*{c@5+3!*}"},
+    {"<a><a=b></x></a></a>", false, "No start tag for end tag 'x' at offset 8", "a@0+16*{a@3+5!*}"},
+    {"<r><a></x></a><c></a></r>", false, "No start tag for end tag 'x' at offset 6", "r@0+25*{a@3+11* c@14+3!*}"},
+    {"<r><a><a></x></a></a></r>", false, "No start tag for end tag 'x' at offset 9", "r@0+25{a@3+18{a@6+11*}}"},
+    {"<r><b><b><b></x></x></r>", false, "No start tag for end tag 'x' at offset 12",
+     "r@0+24*{b@3+3!* b@6+3!* b@9+3!*}"},
     // Markup errors: the token is skipped, its parent marked, the first message kept.
     {"<a><1/></a>", false, "Incorrect tag name character at offset 3", "a@0+11*"},
     {"<a>< b/></a>", false, "Incorrect tag name character at offset 3", "a@0+12*"},
@@ -128,6 +138,21 @@ TEST(XmlDocParse, NamesIgnoreCaseOnlyWithTheOption) {
     EXPECT_TRUE(doc.SetDocument(u"<Users></users>"));
     EXPECT_TRUE(doc.SetDocument(u"<\u00c4rger></\u00e4rger>"));
     EXPECT_TRUE(doc.FindElement(u"\u00c4RGER"));
+    // After an end tag that matches nothing, an outer element is still found ignoring case.
+    struct NoCaseCase {
+        const char16_t* document;
+        const char* index;
+    };
+    for (const NoCaseCase& c : {NoCaseCase{u"<Users><b></x></USERS>", "Users@0+22*{b@7+3!*}"},
+                                NoCaseCase{u"<Users><b></x></users[2]>", "Users@0+25*{b@7+3!*}"},
+                                NoCaseCase{u"<\u00c4RGER><b></x></\u00e4rger>", "\u00c4RGER@0+22*{b@7+3!*}"},
+                                NoCaseCase{u"<\u00df><b></x></ss></\u00df>", "\u00df@0+19*{b@3+3!*}"}}) {
+        SCOPED_TRACE(Utf16ToUtf8(c.document));
+        EXPECT_FALSE(doc.SetDocument(c.document));
+        EXPECT_TRUE(doc.GetParseError().starts_with(u"No start tag for end tag 'x'"))
+            << Utf16ToUtf8(doc.GetParseError());
+        EXPECT_EQ(Dump(doc), c.index);
+    }
 }
 
 TEST(XmlDocParse, ReparseOfTheSameTextGivesTheSameIndex) {
