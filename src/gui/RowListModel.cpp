@@ -12,7 +12,7 @@ int CRowListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant CRowListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= RowCount()) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return m_rows[static_cast<size_t>(index.row())];
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return m_rows[index.row()];
     return {};
 }
 
@@ -23,7 +23,9 @@ Qt::ItemFlags CRowListModel::flags(const QModelIndex& index) const {
 
 void CRowListModel::SetRows(std::vector<QString> rows) {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows.clear();
+    m_rows.reserve(static_cast<qsizetype>(rows.size()));
+    for (QString& row : rows) m_rows.append(std::move(row));
     endResetModel();
 }
 
@@ -37,15 +39,15 @@ void CRowListModel::AppendRow(const QString& text) {
 void CRowListModel::ReplaceRows(int row, int count, std::vector<QString> rows) {
     row = std::clamp(row, 0, RowCount());
     count = std::clamp(count, 0, RowCount() - row);
-    const auto at = m_rows.begin() + row;
     if (count > 0) {
         beginRemoveRows(QModelIndex(), row, row + count - 1);
-        m_rows.erase(at, at + count);
+        m_rows.remove(row, count);
         endRemoveRows();
     }
     if (!rows.empty()) {
         beginInsertRows(QModelIndex(), row, row + static_cast<int>(rows.size()) - 1);
-        m_rows.insert(m_rows.begin() + row, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        m_rows.insert(row, static_cast<qsizetype>(rows.size()), QString());
+        for (size_t i = 0; i < rows.size(); ++i) m_rows[row + static_cast<qsizetype>(i)] = std::move(rows[i]);
         endInsertRows();
     }
 }
@@ -56,7 +58,7 @@ void CRowListModel::Clear() {
 
 QString CRowListModel::RowText(int row) const {
     if (row < 0 || row >= RowCount()) return {};
-    return m_rows[static_cast<size_t>(row)];
+    return m_rows[row];
 }
 
 }  // namespace editusr

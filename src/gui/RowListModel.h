@@ -1,8 +1,10 @@
 #pragma once
-// The rows of a one-column report list: a vector of texts behind a Qt list model, so a list of a hundred
-// thousand rows costs one vector and one reset, not a widget item per row.
+// The rows of a one-column report list: a list of texts behind a Qt list model, so a list of a hundred
+// thousand rows costs one array and one reset, not a widget item per row. The texts are kept in a QList,
+// which moves a QString as plain bytes: rows inserted or removed in the middle cost one memory move.
 
 #include <QAbstractListModel>
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -28,10 +30,9 @@ public:
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     // The text of a row; empty for a row that does not exist.
     QString RowText(int row) const;
-    const std::vector<QString>& Rows() const { return m_rows; }
 
 private:
-    std::vector<QString> m_rows;
+    QList<QString> m_rows;
 };
 
 }  // namespace editusr
