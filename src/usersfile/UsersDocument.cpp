@@ -192,6 +192,26 @@ struct UsersOfGroup {
     std::u16string group;
 };
 
+// The users lists in order, each with its group: the group's name, or while a group has no name the name
+// of the group before. Starts inside the groups list and leaves the archive where it entered it.
+std::vector<UsersOfGroup> UsersListsOf(CXmlArchive& archive) {
+    std::vector<UsersOfGroup> lists;
+    CUserGroup group;
+    RecordScratch<CUserGroup> groupScratch;
+    std::u16string currentGroup;
+    while (archive.FindElement(kGroup)) {
+        archive.EnterElement();
+        if (const uint32_t element = FindNameElement(archive)) AssignGroup(group, archive, element, groupScratch);
+        if (!group.Get(CUserGroup::Name).empty()) currentGroup = group.Get(CUserGroup::Name);
+        // The UsersList that follows the Name element (any UsersList when there is none).
+        if (archive.FindElement(kUsersList)) lists.push_back({archive.GetCurrentPosition(), currentGroup});
+        archive.LeaveElement();
+    }
+    archive.LeaveElement();
+    archive.LeaveElement();
+    return lists;
+}
+
 // Users lists of at least this much text in all are shared out over the processor's cores.
 constexpr size_t kTextPerPart = size_t(1) << 20;
 
@@ -242,22 +262,7 @@ bool Read(CUserList& users, CXmlArchive& archive) {
 bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts) {
     ListFound found = EnterGroupsList(archive);
     if (found != ListFound::Found) return found == ListFound::NoList;
-    // The users lists in order, each with its group: the group's name, or while a group has no name
-    // the name of the group before.
-    std::vector<UsersOfGroup> lists;
-    CUserGroup group;
-    RecordScratch<CUserGroup> groupScratch;
-    std::u16string currentGroup;
-    while (archive.FindElement(kGroup)) {
-        archive.EnterElement();
-        if (const uint32_t element = FindNameElement(archive)) AssignGroup(group, archive, element, groupScratch);
-        if (!group.Get(CUserGroup::Name).empty()) currentGroup = group.Get(CUserGroup::Name);
-        // The UsersList that follows the Name element (any UsersList when there is none).
-        if (archive.FindElement(kUsersList)) lists.push_back({archive.GetCurrentPosition(), currentGroup});
-        archive.LeaveElement();
-    }
-    archive.LeaveElement();
-    archive.LeaveElement();
+    const std::vector<UsersOfGroup> lists = UsersListsOf(archive);
 
     if (parts == 0) {
         size_t text = 0;
@@ -299,19 +304,7 @@ bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts) {
 std::vector<CUnsavedUser> FindUnsavedUsers(CXmlArchive& archive, const CUserGroupList& groups) {
     std::vector<CUnsavedUser> unsaved;
     if (EnterGroupsList(archive) != ListFound::Found) return unsaved;
-    std::vector<UsersOfGroup> lists;
-    CUserGroup group;
-    RecordScratch<CUserGroup> groupScratch;
-    std::u16string currentGroup;
-    while (archive.FindElement(kGroup)) {
-        archive.EnterElement();
-        if (const uint32_t element = FindNameElement(archive)) AssignGroup(group, archive, element, groupScratch);
-        if (!group.Get(CUserGroup::Name).empty()) currentGroup = group.Get(CUserGroup::Name);
-        if (archive.FindElement(kUsersList)) lists.push_back({archive.GetCurrentPosition(), currentGroup});
-        archive.LeaveElement();
-    }
-    archive.LeaveElement();
-    archive.LeaveElement();
+    const std::vector<UsersOfGroup> lists = UsersListsOf(archive);
 
     std::unordered_set<std::u16string> groupNames;
     groups.ForEach(
