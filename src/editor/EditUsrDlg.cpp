@@ -99,10 +99,9 @@ CEditUsrDlg::CEditUsrDlg(CAppSettings& app, int templateId)
 CEditUsrDlg::~CEditUsrDlg() = default;
 
 bool CEditUsrDlg::OnInitDialog() {
-    // 1. Base initialisation, the window icon, and a window that fits the screen.
+    // 1. Base initialisation and the window icon (the window already fits the screen).
     CDialog::OnInitDialog();
     setWindowIcon(m_icon);
-    FitToScreen();
 
     // 2. The language file, before any text is set.
     m_localization.LoadLanguageFile(CLocalization::DefaultPath());
@@ -158,6 +157,7 @@ void CEditUsrDlg::WireHandlers() {
     On(IDC_RESTORE, ControlEvent::Clicked, [this](const ControlEventArgs&) { ReloadFile(); });
     On(IDC_HELP_BUTTON, ControlEvent::Clicked, [this](const ControlEventArgs&) { ShowAboutBox(); });
     WireFieldHandlers();
+    WireFileHandlers();
 }
 
 void CEditUsrDlg::SetControlTexts() {
@@ -236,7 +236,7 @@ void CEditUsrDlg::SelectGroupRow() {
 void CEditUsrDlg::OnOK() {}
 
 void CEditUsrDlg::OnCancel() {
-    EndDialog(IDCANCEL);
+    CloseWithoutSaving();
 }
 
 void CEditUsrDlg::ShowAboutBox() {

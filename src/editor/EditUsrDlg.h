@@ -7,14 +7,13 @@
 // The dialog's work is kept in one source file per concern:
 //   EditUsrDlg.cpp         state, start-up, item list, tabs and command buttons, title, modified state,
 //                          window dragging, about box
-//   EditUsrDlgLayout.cpp   record display (show record, clear fields), the page layout, the window fitted
-//                          to a small screen
+//   EditUsrDlgLayout.cpp   record display (show record, clear fields), the page layout, the line of text
+//                          on a small screen
 //   EditUsrDlgLevels.cpp   the level combo box and the 16 access-level boxes
 //   EditUsrDlgCommit.cpp   field commits and checks: CommitRecord, the name, description and password
 //                          checks, the focus and check-box handlers
 //   EditUsrDlgItems.cpp    item commands: the list click, new group, new user, delete and reload
-// The file commands (save, save as, open, OK, and the checks before saving) go into EditUsrDlgFiles.cpp;
-// their handlers are added by WireHandlers() in EditUsrDlg.cpp as they come.
+//   EditUsrDlgFiles.cpp    file commands: save, save as, open, OK and Cancel, and the checks before saving
 //
 // What an edit does to the records is the core's CRecordEditor; the item list follows each edit in
 // place through CItemList (the rows that changed), and is rebuilt only when a whole file comes in.
@@ -111,6 +110,22 @@ public:
     // Loads the users file again: deleted records come back, changed ones keep their changes.
     void ReloadFile();
 
+    // ----- File commands.
+    // Checks every user against the rules of the command line (a message for each failure) and, when
+    // all pass, writes the whole file from the working copies, encrypted under the crypt switch. True
+    // when the file was written; a file that cannot be written is left as it was and its error shown.
+    bool ValidateAndWrite();
+    // Saves to the bound file, or to a chosen one when none is bound.
+    void SaveFile();
+    // Saves to a chosen file, which becomes the bound one.
+    void SaveFileAs();
+    // Opens a chosen users file, after asking whether to save unsaved changes.
+    void OpenFile();
+    // Saves (also when nothing changed) and, when the save succeeded, closes the window.
+    void SaveAndClose();
+    // Closes the window at once, without a question and without saving.
+    void CloseWithoutSaving();
+
     // The about box, modal (the Help button and F1).
     void ShowAboutBox();
 
@@ -126,13 +141,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+    int CompactLineHeight() const override;
+
 private:
-    void FitToScreen();
-    void UseCompactLook();
     void SetControlTexts();
     void HideFieldControls();
     void WireHandlers();
     void WireFieldHandlers();
+    void WireFileHandlers();
     // The focus handlers of the fields and the handler of the check boxes.
     void OnCheckedFieldFocusLost(int id, int receiver);
     void OnFieldFocusLost();
@@ -149,6 +165,15 @@ private:
     void CommitGroup();
     // No record shown: kind 3, no field visible, the fields cleared for a user.
     void ShowNothing();
+    // The application's collections made equal to the working copies, as before every save.
+    void ReplaceCollections();
+    // The users-file path of the user collection and of the project binding.
+    void UseUsersFile(const std::u16string& path);
+    // The save of a bound file and the save under a name from the save dialog; true when written.
+    bool SaveBoundFile();
+    bool SaveUnderChosenName();
+    // Reads another file into the editor and shows it from the start; nothing changes when it can't be read.
+    void OpenUsersFile(const std::u16string& path);
     bool IsSmallScreen() const { return m_app.GetScreenClass() == ScreenClass::Small; }
     std::u16string LevelText(std::u16string_view stored, LevelForm form) const;
 

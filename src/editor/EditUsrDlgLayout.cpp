@@ -1,8 +1,7 @@
 // Record display and layout: a record into the field values, the defaults of a new record, the page
-// layout over the client area, and the window fitted to the screen.
+// layout over the client area, and the line of text the fields hold on a small screen.
 
-#include <QLabel>
-#include <QStyle>
+#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 
@@ -134,53 +133,15 @@ void CEditUsrDlg::ClearFields(bool forGroup) {
     m_language.clear();
 }
 
-void CEditUsrDlg::FitToScreen() {
-    // A window larger than the screen (less a title bar) is shrunk to it: the template's controls keep
-    // their places in proportion, and the field controls follow, since the page layout stretches the
-    // canvas over whatever client area there is. The text then gets a compact look that stays readable
-    // in the smaller controls.
-    const ScreenSize screen = CSystem::Current().GetScreenSize();
-    const int roomX = std::max(1, screen.width);
-    const int roomY = std::max(1, screen.height - style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    if (width() <= roomX && height() <= roomY) return;
-
-    const double kx = std::min(1.0, static_cast<double>(roomX) / width());
-    const double ky = std::min(1.0, static_cast<double>(roomY) / height());
-    auto scale = [](int value, double factor) { return static_cast<int>(std::lround(value * factor)); };
-    for (const ControlTemplate& control : Template()->controls) {
-        if (control.Has(ControlStyle::PlacedByLayout)) continue;
-        const QRect rect = ControlPlacement(control.id);
-        MoveControl(control.id,
-                    QRect(scale(rect.x(), kx), scale(rect.y(), ky), scale(rect.width(), kx), scale(rect.height(), ky)));
-    }
-    setFixedSize(std::min(width(), roomX), std::min(height(), roomY));
-    UseCompactLook();
-}
-
-void CEditUsrDlg::UseCompactLook() {
-    // A sans-serif face, whose small sizes read better than a serif one, sized to the client height; the
-    // frames, paddings and check marks shrunk so that the text fits controls of 10 to 12 pixels.
-    QFont compact;
-    compact.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
-    compact.setStyleHint(QFont::SansSerif);
-    compact.setPixelSize(std::clamp(height() / 27, 7, 10));
-    compact.setHintingPreference(QFont::PreferFullHinting);
-    setFont(compact);
-    setStyleSheet(
-        QStringLiteral("QLineEdit { padding: 0px; border: 1px solid palette(mid); }"
-                       "QComboBox { height: 9px; padding: 0px 2px; }"
-                       "QPushButton { padding: 0px; }"
-                       "QCheckBox { spacing: 2px; }"
-                       "QCheckBox::indicator { width: 7px; height: 7px; }"
-                       "QTabBar::tab { height: 10px; }"
-                       "QGroupBox { border: 1px solid palette(mid); margin-top: 4px; }"
-                       "QGroupBox::title { subcontrol-origin: margin; left: 6px; top: -1px; }"));
-    // A label lower than a line of text shows the middle of the line: the letters without the room above
-    // and below them.
+int CEditUsrDlg::CompactLineHeight() const {
+    // The field edits hold a line of text inside their frame, in the height the page layout gives them; the
+    // labels above them grow to that line.
+    const CanvasScale scale = CanvasScale::ForClient(width(), height(), IsSmallScreen());
+    int lowest = CDialog::CompactLineHeight();
     for (const CanvasPlacement& placement : FieldCanvas()) {
-        if (auto* label = ControlAs<QLabel>(placement.id))
-            label->setAlignment((label->alignment() & ~Qt::AlignTop) | Qt::AlignVCenter);
+        if (ControlAs<QLineEdit>(placement.id) != nullptr) lowest = std::min(lowest, scale.Map(placement).height() - 2);
     }
+    return lowest;
 }
 
 }  // namespace editusr

@@ -11,8 +11,11 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
+#include <cmath>
 
+#include "gui/CompactLook.h"
 #include "gui/Icons.h"
 #include "gui/QtText.h"
 #include "gui/ReportList.h"
@@ -26,6 +29,12 @@ namespace editusr {
 namespace {
 
 constexpr int kIconSize = 32;
+
+// A text too wide for its control on a small screen is shrunk down to this size, and no further.
+constexpr int kSmallestTextPixels = 6;
+
+// The whole text of a label or button that shows it shortened.
+constexpr const char* kFullTextProperty = "editusrFullText";
 
 QString TemplateText(int textId, std::u16string_view text) {
     return ToQString(BuiltInString(textId)) + ToQString(text);
@@ -85,7 +94,44 @@ bool CDialog::Build() {
         for (QWidget* inner : widget->findChildren<QWidget*>()) inner->installEventFilter(this);
     }
     m_built = true;
+    FitToScreen();
     return true;
+}
+
+void CDialog::FitToScreen() {
+    const QSize room = ScreenRoom(*this);
+    if (width() <= room.width() && height() <= room.height()) return;
+
+    const double kx = std::min(1.0, static_cast<double>(room.width()) / width());
+    const double ky = std::min(1.0, static_cast<double>(room.height()) / height());
+    auto scale = [](int value, double factor) { return static_cast<int>(std::lround(value * factor)); };
+    for (const ControlTemplate& control : m_template->controls) {
+        if (control.Has(ControlStyle::PlacedByLayout)) continue;
+        const QRect rect = ControlPlacement(control.id);
+        MoveControl(control.id,
+                    QRect(scale(rect.x(), kx), scale(rect.y(), ky), scale(rect.width(), kx), scale(rect.height(), ky)));
+    }
+    setFixedSize(std::min(width(), room.width()), std::min(height(), room.height()));
+
+    // The compact font is never larger than the template's.
+    const QFont font = CompactFont(CompactLineHeight(), QFontInfo(this->font()).pixelSize());
+    UseCompactLook(*this, font);
+    m_compactLine = QFontMetrics(font).height();
+    // Labels lower than the line now grow to it; texts wider than their control get a smaller font.
+    for (const ControlEntry& entry : m_controls) MoveControl(entry.id, entry.placement);
+}
+
+int CDialog::CompactLineHeight() const {
+    int lowest = height();
+    for (const ControlEntry& entry : m_controls) {
+        const bool text = entry.kind == ControlKind::Label || entry.kind == ControlKind::Edit ||
+                          entry.kind == ControlKind::Button || entry.kind == ControlKind::CheckBox;
+        const ControlTemplate* control = m_template->Find(entry.id);
+        if (text && control != nullptr && !control->Has(ControlStyle::PlacedByLayout) &&
+            !control->Has(ControlStyle::NeverShown))
+            lowest = std::min(lowest, entry.placement.height() - (entry.kind == ControlKind::Edit ? 2 : 0));
+    }
+    return lowest;
 }
 
 QWidget* CDialog::MakeControl(const ControlTemplate& control) {
@@ -253,9 +299,59 @@ void CDialog::MoveControl(int id, const QRect& rect) {
         combo->setGeometry(rect.x(), rect.y(), rect.width(), closed);
         int itemHeight = std::max(1, combo->fontMetrics().height() + 2);
         combo->setMaxVisibleItems(std::max(1, (rect.height() - closed) / itemHeight));
+    } else if (it->kind == ControlKind::Label && rect.height() < m_compactLine) {
+        // A label lower than a line of the compact font grows upward to the line, its text centred: the
+        // room above a label is free, the room below belongs to the field it names.
+        it->widget->setGeometry(rect.x(), std::max(0, rect.y() + rect.height() - m_compactLine), rect.width(),
+                                m_compactLine);
     } else {
         it->widget->setGeometry(rect);
     }
+    FitTextToWidth(it->widget);
+}
+
+void CDialog::FitTextToWidth(QWidget* widget) const {
+    if (m_compactLine == 0) return;
+    // The room for the text: a label's width; a button's less its frame and padding; a check box's less
+    // its mark and the space after it.
+    auto* label = qobject_cast<QLabel*>(widget);
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if ((label == nullptr || label->pixmap().isNull() == false) && button == nullptr) return;
+    int room = widget->width();
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        room -= box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) + 1;
+    } else if (button != nullptr) {
+        room -= 6;
+    }
+    const QString text = FullText(widget);
+
+    // The window's font where the text fits in it, else the largest smaller size that fits; a text too wide
+    // even then ends in an ellipsis, and the control shows it whole as its tool tip.
+    QFont font = this->font();
+    for (int size = font.pixelSize(); size > kSmallestTextPixels; --size) {
+        if (QFontMetrics(font).horizontalAdvance(text) <= room) break;
+        font.setPixelSize(size - 1);
+    }
+    widget->setFont(font);
+    const QFontMetrics metrics(font);
+    const bool fits = metrics.horizontalAdvance(text) <= room;
+    const QString shown = fits ? text : metrics.elidedText(text, Qt::ElideRight, room);
+    widget->setProperty(kFullTextProperty, fits ? QVariant() : QVariant(text));
+    widget->setToolTip(fits ? QString() : text);
+    if (label != nullptr) {
+        label->setText(shown);
+    } else {
+        button->setText(shown);
+    }
+}
+
+QString CDialog::FullText(const QWidget* widget) {
+    const QVariant full = widget->property(kFullTextProperty);
+    if (full.isValid()) return full.toString();
+    if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+    return {};
 }
 
 QRect CDialog::ControlRect(int id) const {
@@ -302,6 +398,7 @@ void CDialog::RaiseControl(int id) {
 void CDialog::SetControlText(int id, std::u16string_view text) {
     QWidget* widget = Control(id);
     QString value = ToQString(text);
+    if (widget != nullptr) widget->setProperty(kFullTextProperty, QVariant());
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(value);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
@@ -317,14 +414,14 @@ void CDialog::SetControlText(int id, std::u16string_view text) {
     } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
         frame->setTitle(value);
     }
+    if (widget != nullptr) FitTextToWidth(widget);
 }
 
 std::u16string CDialog::ControlText(int id) const {
     QWidget* widget = Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return FromQString(edit->text());
     if (auto* combo = qobject_cast<QComboBox*>(widget)) return FromQString(combo->currentText());
-    if (auto* label = qobject_cast<QLabel*>(widget)) return FromQString(label->text());
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return FromQString(button->text());
+    if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)) return FromQString(FullText(widget));
     if (auto* frame = qobject_cast<QGroupBox*>(widget)) return FromQString(frame->title());
     return {};
 }

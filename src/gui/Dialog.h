@@ -157,6 +157,12 @@ protected:
     virtual void OnOK();
     // IDCANCEL without handler: ends the dialog with IDCANCEL.
     virtual void OnCancel();
+    // The height in pixels a line of text must fit in once the window is fitted to a small screen: the
+    // lowest label, button or check box of the template as placed, or the inside of its lowest edit. A
+    // dialog with controls placed elsewhere adds theirs.
+    virtual int CompactLineHeight() const;
+    // Whether the window was shrunk to fit the screen (and has the compact look).
+    bool IsFittedToScreen() const { return m_compactLine > 0; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -176,6 +182,13 @@ private:
     };
 
     bool Build();
+    // A window larger than the screen room is shrunk to it: the template's controls keep their places in
+    // proportion, and the text gets the compact look, its font chosen by the height of the controls.
+    void FitToScreen();
+    // With the compact look: a text wider than its control is shown in a smaller font.
+    void FitTextToWidth(QWidget* widget) const;
+    // The text of a label or button as set, also when it is shown shortened.
+    static QString FullText(const QWidget* widget);
     QWidget* MakeControl(const ControlTemplate& control);
     const ControlEntry* Entry(int id) const;
     QComboBox* Combo(int id) const;
@@ -195,6 +208,8 @@ private:
     std::vector<std::tuple<int, ControlEvent, ControlHandler>> m_handlers;
     int m_focusedId = 0;
     int m_quietFocus = 0;
+    // The compact font's line height once fitted to the screen; 0 at the template's size.
+    int m_compactLine = 0;
 };
 
 // Keeps a dialog's focus quiet for the life of the object.

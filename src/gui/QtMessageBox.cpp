@@ -25,9 +25,7 @@ QMessageBox::Icon QtIcon(MessageIcon icon) {
 }  // namespace
 
 int CQtMessageBox::Show(std::u16string_view text, MessageIcon icon, MessageButtons buttons) {
-    QString caption = QApplication::applicationDisplayName();
-    if (caption.isEmpty()) caption = QStringLiteral("EditUsr");
-    QMessageBox box(QtIcon(icon), caption, ToQString(text),
+    QMessageBox box(QtIcon(icon), QStringLiteral("EditUsr"), ToQString(text),
                     buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);

@@ -1,5 +1,6 @@
 #include "gui/TabControl.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <algorithm>
@@ -47,6 +48,16 @@ void CTabControl::SetCurrentPage(int index) {
 
 void CTabControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    PlaceBar();
+}
+
+void CTabControl::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Another font or style gives the tabs another height.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) PlaceBar();
+}
+
+void CTabControl::PlaceBar() {
     int height = std::min(m_bar->sizeHint().height(), this->height());
     m_bar->setGeometry(0, 0, width(), height);
 }

@@ -29,8 +29,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The tab strip across the top, as high as its tabs (at most the control).
+    void PlaceBar();
+
     QTabBar* m_bar;
     int m_silent = 0;  // > 0 while code changes the pages
 };

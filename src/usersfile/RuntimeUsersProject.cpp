@@ -82,6 +82,34 @@ void CRuntimeUsersProject::SetUsersFile(const std::u16string& path) {
     DeriveNames(path, /*addExtensions=*/false);
 }
 
+bool CRuntimeUsersProject::OpenUsersFile(const std::u16string& path) {
+    const std::u16string previousPath = m_usersFilePath;
+    const std::u16string previousFolder = m_projectFolder;
+    const std::u16string previousName = m_projectName;
+    SetUsersFile(path);
+    m_loadError.Clear();
+    m_loadedEncrypted = false;
+    CUserList users;
+    CUserGroupList groups;
+    bool read;
+    try {
+        read = LoadInto(users, groups, nullptr);
+    } catch (const std::bad_alloc&) {
+        m_loadError.Set(ENOMEM, m_usersFilePath, std::string());
+        read = false;
+    }
+    if (!read) {
+        m_usersFilePath = previousPath;
+        m_projectFolder = previousFolder;
+        m_projectName = previousName;
+        return false;
+    }
+    m_users.CopyFrom(users);
+    m_groups.CopyFrom(groups);
+    m_users.SetFileName(path);
+    return true;
+}
+
 int CRuntimeUsersProject::Open(const std::u16string& path, bool checkDescriptions, int32_t minNameLength,
                                int32_t minPasswordLength) {
     m_checkDescriptions = checkDescriptions;
@@ -282,9 +310,14 @@ bool CRuntimeUsersProject::ReadDescriptions(const std::u16string& path) {
 
 bool CRuntimeUsersProject::CreateUsersFile(const std::u16string& path) {
     m_users.SetFileName(path);
-    CXmlArchive archive(m_saveEncrypted ? CXmlArchive::kWriteEncrypted : CXmlArchive::kWritePlain);
+    return WriteUsersFile(path, m_groups, m_users, m_saveEncrypted);
+}
+
+bool CRuntimeUsersProject::WriteUsersFile(const std::u16string& path, const CUserGroupList& groups,
+                                          const CUserList& users, bool encrypted) {
+    CXmlArchive archive(encrypted ? CXmlArchive::kWriteEncrypted : CXmlArchive::kWritePlain);
     if (!archive.OpenArchive(path, true)) return false;
-    if (!WriteUsersDocument(archive, m_groups, m_users)) {
+    if (!WriteUsersDocument(archive, groups, users)) {
         // A document that could not be built whole is not written at all.
         archive.AbandonArchive();
         CFileException error;

@@ -45,6 +45,11 @@ public:
     bool WasEncrypted() const { return m_loadedEncrypted; }
     // Writes the current collections to a new users file at path and binds the user collection to it.
     bool CreateUsersFile(const std::u16string& path);
+    // Writes a whole users file from the records, UTF-16, plain or encrypted, through a temporary file
+    // renamed over the target: on any failure the file on disk is left as it was and the cause is shown
+    // through the message service.
+    static bool WriteUsersFile(const std::u16string& path, const CUserGroupList& groups, const CUserList& users,
+                               bool encrypted);
     // Reads the description list file; false when it cannot be opened.
     bool ReadDescriptions() { return ReadDescriptions(m_descriptionFilePath); }
     bool ReadDescriptions(const std::u16string& path);
@@ -56,6 +61,10 @@ public:
     static bool ReadTextBytes(CFile& file, bool encrypted, std::string& bytes);
     // Rebinds the names to a users file chosen in the editor; nothing else changes.
     void SetUsersFile(const std::u16string& path);
+    // Opens another users file: binds the names and the user collection to it and reads it into the
+    // emptied collections. A file that cannot be read, or is no users file, changes nothing and false
+    // is returned (GetLoadError tells a file problem apart). The description list stays as it is.
+    bool OpenUsersFile(const std::u16string& path);
 
     const std::u16string& GetProjectName() const { return m_projectName; }
     const std::u16string& GetProjectFolder() const { return m_projectFolder; }

@@ -1,0 +1,186 @@
+// File commands: save, save as, open another file, save and close, close without saving, and the checks
+// every save runs first. There is no automatic saving and no question on leaving; only opening another file
+// with unsaved changes asks whether to save them.
+
+#include <optional>
+
+#include "editor/EditUsrDlg.h"
+#include "gui/FileDialogService.h"
+#include "gui/MessageBoxService.h"
+#include "platform/Text.h"
+#include "resources/ResourceIds.h"
+#include "usersfile/UserRules.h"
+#include "xml/XmlArchive.h"
+
+namespace editusr {
+
+namespace {
+
+FileDialogRequest UsersFileRequest(bool open) {
+    FileDialogRequest request;
+    request.open = open;
+    request.filter = u"Runtime Users (*.rtusers)|*.rtusers";
+    request.initialName = u"*.rtusers";
+    if (open) {
+        request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    } else {
+        request.defaultExtension = u"rtusers";
+        request.flags = OFN_CREATEPROMPT | OFN_HIDEREADONLY;
+    }
+    return request;
+}
+
+// A dialog counts as answered with a non-empty path only.
+std::optional<std::u16string> AskForUsersFile(bool open) {
+    std::optional<std::u16string> path = CFileDialogService::Current().Run(UsersFileRequest(open));
+    if (path && path->empty()) return std::nullopt;
+    return path;
+}
+
+int LengthRuleText(UserRule rule) {
+    switch (rule) {
+        case UserRule::DescriptionLength:
+            return IDS_DESCRIPTION_LENGTH;
+        case UserRule::PasswordLength:
+            return IDS_PASSWORD_LENGTH;
+        default:
+            return IDS_NAME_LENGTH;
+    }
+}
+
+}  // namespace
+
+void CEditUsrDlg::WireFileHandlers() {
+    On(IDC_SAVE, ControlEvent::Clicked, [this](const ControlEventArgs&) { SaveFile(); });
+    On(IDC_SAVE_AS, ControlEvent::Clicked, [this](const ControlEventArgs&) { SaveFileAs(); });
+    On(IDC_LOAD_FILE, ControlEvent::Clicked, [this](const ControlEventArgs&) { OpenFile(); });
+    On(IDC_SAVE_AND_CLOSE, ControlEvent::Clicked, [this](const ControlEventArgs&) { SaveAndClose(); });
+    On(IDCANCEL, ControlEvent::Clicked, [this](const ControlEventArgs&) { CloseWithoutSaving(); });
+}
+
+bool CEditUsrDlg::ValidateAndWrite() {
+    const CRuntimeUsersProject& project = m_app.m_project;
+    const CUserRules rules{project.m_checkDescriptions, project.m_minNameLength, project.m_minPasswordLength};
+
+    // 1. A description met before stops the save; the first such user is named.
+    const std::vector<CRuleViolation> duplicates = FindDuplicateDescriptions(m_users, rules);
+    if (!duplicates.empty()) {
+        AfxMessageBox(LocalizedText(IDS_DESCRIPTION_IN_RUNTIME) + u". " + LocalizedText(IDS_ERROR_FOR_USER) + u" " +
+                          duplicates.front().m_userName,
+                      MessageIcon::Error);
+        return false;
+    }
+
+    // 2. One message for each user who breaks a length rule, naming the last rule broken (the rules of a
+    // user come in the order description, name, password). Nothing is written after any of them.
+    const std::vector<CRuleViolation> violations = FindLengthViolations(m_users, rules);
+    for (size_t i = 0; i < violations.size(); ++i) {
+        const CRuleViolation& violation = violations[i];
+        if (i + 1 < violations.size() && violations[i + 1].m_userName == violation.m_userName) continue;
+        AfxMessageBox(LocalizedText(LengthRuleText(violation.m_rule)) + DecimalText(violation.m_minimum) + u"\n" +
+                          LocalizedText(IDS_ERROR_FOR_USER) + u"\n" + violation.m_groupName + u"\\" +
+                          violation.m_userName,
+                      MessageIcon::Error);
+    }
+    if (!violations.empty()) return false;
+
+    // 3. The whole file from the working copies; the archive shows why it could not be written.
+    return CRuntimeUsersProject::WriteUsersFile(m_app.m_project.m_users.GetFileName(), m_groups, m_users,
+                                                m_saveEncrypted != 0);
+}
+
+void CEditUsrDlg::ReplaceCollections() {
+    m_users.CopyTo(m_app.m_project.m_users);
+    m_groups.CopyTo(m_app.m_project.m_groups);
+}
+
+void CEditUsrDlg::UseUsersFile(const std::u16string& path) {
+    m_app.m_project.m_users.SetFileName(path);
+    m_app.m_project.SetUsersFile(path);
+}
+
+bool CEditUsrDlg::SaveBoundFile() {
+    ReplaceCollections();
+    if (!ValidateAndWrite()) return false;
+    SetModified(false);
+    return true;
+}
+
+bool CEditUsrDlg::SaveUnderChosenName() {
+    const std::optional<std::u16string> path = AskForUsersFile(/*open=*/false);
+    if (!path) return false;
+    UseUsersFile(*path);
+    ReplaceCollections();
+    if (!ValidateAndWrite()) return false;
+    SetModified(false);
+    m_app.m_project.m_fileBound = true;
+    SetTitle();
+    return true;
+}
+
+void CEditUsrDlg::SaveFile() {
+    if (m_app.m_project.m_fileBound) {
+        SaveBoundFile();
+    } else {
+        SaveUnderChosenName();
+    }
+}
+
+void CEditUsrDlg::SaveFileAs() {
+    SaveUnderChosenName();
+}
+
+void CEditUsrDlg::SaveAndClose() {
+    // Written even when nothing changed.
+    const bool saved = m_app.m_project.m_fileBound ? SaveBoundFile() : SaveUnderChosenName();
+    if (saved) EndDialog(IDOK);
+}
+
+void CEditUsrDlg::CloseWithoutSaving() {
+    EndDialog(IDCANCEL);
+}
+
+void CEditUsrDlg::OpenFile() {
+    if (m_modified) {
+        const int answer = AfxMessageBox(LocalizedText(IDS_SAVE_CHANGES), MessageIcon::None, MessageButtons::YesNo);
+        if (answer == IDYES) {
+            const bool saved = m_app.m_project.m_fileBound ? SaveBoundFile() : SaveUnderChosenName();
+            if (!saved) return;
+        }
+    }
+    const std::optional<std::u16string> path = AskForUsersFile(/*open=*/true);
+    if (path) OpenUsersFile(*path);
+}
+
+void CEditUsrDlg::OpenUsersFile(const std::u16string& path) {
+    CRuntimeUsersProject& project = m_app.m_project;
+
+    // 1-2. The file read into emptied collections. A file that cannot be read changes nothing: the editor
+    // keeps the file it had, so that a save can never write an empty list over the unreadable one.
+    if (!project.OpenUsersFile(path)) {
+        AfxMessageBox(project.GetLoadError().IsError()
+                          ? CXmlArchive::FileErrorMessage(project.GetLoadError(), path, /*saving=*/false)
+                          : LocalizedText(IDS_INVALID_FILE_FORMAT),
+                      MessageIcon::Exclamation);
+        return;
+    }
+
+    // 3. The working copies and the list.
+    RefillWorkingCopies();
+    RefillItemList();
+
+    // 4. The start-up display: nothing shown.
+    m_kindLetter.clear();
+    UpdateCommandsForKind(KindStart);
+    LayOutPage(KindStart);
+    m_kind = KindStart;
+    ClearFields(false);
+    ShowValues();
+
+    // 5. A clean state bound to the file.
+    SetModified(false);
+    project.m_fileBound = true;
+    SetTitle();
+}
+
+}  // namespace editusr
