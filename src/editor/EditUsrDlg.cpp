@@ -67,7 +67,8 @@ CEditUsrDlg::CEditUsrDlg(CAppSettings& app, int templateId)
     : CDialog(templateId, nullptr),
       m_app(app),
       m_icon(LoadIconResource(IDR_MAINFRAME)),
-      m_editor(app.m_project.m_users, app.m_project.m_groups) {
+      m_editor(app.m_project.m_users, app.m_project.m_groups),
+      m_saveEncrypted(app.m_saveEncrypted ? 1 : 0) {
     // The dialog object goes with its window.
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
 

@@ -47,7 +47,7 @@ public:
     int Kind() const { return m_kind; }                                // an EditorKind
     const std::u16string& KindLetter() const { return m_kindLetter; }  // "G", "U", "N" or empty
     bool IsModified() const { return m_modified; }
-    // 1 when saved files are written encrypted; the application sets it after creating the dialog.
+    // 1 when saved files are written encrypted (the crypt switch): from the application's settings.
     void SetSaveEncrypted(bool encrypted) { m_saveEncrypted = encrypted ? 1 : 0; }
     int SaveEncrypted() const { return m_saveEncrypted; }
     const std::vector<std::u16string>& LanguageNames() const { return m_languageNames; }
@@ -214,7 +214,7 @@ private:
     std::u16string m_passwordAtSelection;
 
     bool m_modified = false;
-    int m_saveEncrypted = 1;
+    int m_saveEncrypted;
     std::vector<std::u16string> m_languageNames;
 
     // Dragging the window by its background: the press point in client coordinates.
