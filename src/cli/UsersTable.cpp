@@ -232,6 +232,8 @@ bool ReadCsvSource(std::string_view text, CSourceRecords& records, std::string& 
                     }
                     continue;
                 }
+                // A user's group cell left empty keeps the group it has (no user is of an empty group).
+                if (!isGroup && *field == CUser::GroupName && row[c].empty()) continue;
                 record.fields[*field] = Utf8ToUtf16(UnguardedCell(row[c]));
             }
             return true;

@@ -7,7 +7,7 @@
 // "Group") and per user (Kind "User"); a cell of a field the record has not stays empty.
 //
 // A source may leave fields out (keys, columns): those keep their values on import. A CSV without the
-// Kind column holds users only.
+// Kind column holds users only. A user's empty GroupName cell keeps the group it has.
 
 #include <array>
 #include <optional>
