@@ -33,6 +33,25 @@ std::vector<std::u16string_view> CsvColumns() {
     return columns;
 }
 
+// UTF-8 text as the core's text; plain ASCII, the usual value, without a call into the converter.
+std::u16string Text16(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToUtf16(text);
+    return std::u16string(text.begin(), text.end());
+}
+
+// The field of a record named by UTF-8 text.
+template <class Record>
+std::optional<size_t> FieldIndexOfUtf8(const std::string& name) {
+    static const std::unordered_map<std::string, size_t> index = [] {
+        std::unordered_map<std::string, size_t> fields;
+        for (const auto& info : Record::Fields()) fields.emplace(Utf16ToUtf8(info.name), info.field);
+        return fields;
+    }();
+    auto found = index.find(name);
+    return found == index.end() ? std::nullopt : std::optional<size_t>(found->second);
+}
+
 template <class Record>
 std::optional<size_t> FieldIndex(std::u16string_view name) {
     for (const auto& info : Record::Fields())
@@ -40,28 +59,103 @@ std::optional<size_t> FieldIndex(std::u16string_view name) {
     return std::nullopt;
 }
 
-template <class Record>
-bool ReadJsonRecord(const nlohmann::json& json, const std::string& where, CSourceRecord<Record>& record,
-                    std::string& error) {
-    if (!json.is_object()) {
-        error = where + " is not an object";
+// Reads a source straight into the records, without building the document first: a source of a
+// hundred thousand users costs no more than its records.
+class CJsonSourceReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit CJsonSourceReader(CSourceRecords& records) : m_records(records) {}
+    const std::string& Error() const { return m_error; }
+
+    bool null() override { return Value("null"); }
+    bool boolean(bool) override { return Value("a truth value"); }
+    bool number_integer(number_integer_t) override { return Value("a number"); }
+    bool number_unsigned(number_unsigned_t) override { return Value("a number"); }
+    bool number_float(number_float_t, const string_t&) override { return Value("a number"); }
+    bool binary(binary_t&) override { return Value("binary"); }
+    bool string(string_t& value) override {
+        if (m_depth != 3) return Value("a string");
+        if (m_groups)
+            m_records.groups.back().fields[m_field] = Text16(value);
+        else
+            m_records.users.back().fields[m_field] = Text16(value);
+        return true;
+    }
+    bool start_object(std::size_t) override {
+        if (m_depth == 0 || m_depth == 2) {
+            if (m_depth == 2) {
+                const std::string where = Where();
+                if (m_groups)
+                    m_records.groups.emplace_back().where = where;
+                else
+                    m_records.users.emplace_back().where = where;
+            }
+            ++m_depth;
+            return true;
+        }
+        return Value("an object");
+    }
+    bool end_object() override {
+        if (--m_depth == 2) ++m_index;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (m_depth != 1) return Value("a list");
+        m_index = 0;
+        ++m_depth;
+        return true;
+    }
+    bool end_array() override {
+        --m_depth;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (m_depth == 1) {
+            if (name != "Groups" && name != "Users")
+                return Fail("unknown key \"" + name + "\" (only \"Groups\" and \"Users\")");
+            m_groups = name == "Groups";
+            m_key = name;
+            return true;
+        }
+        const std::optional<size_t> index =
+            m_groups ? FieldIndexOfUtf8<CUserGroup>(name) : FieldIndexOfUtf8<CUser>(name);
+        if (!index) return Fail(Where() + " has an unknown field \"" + name + "\"");
+        m_field = *index;
+        m_key = name;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        if (m_error.empty()) m_error = "it is no valid JSON";
         return false;
     }
-    record.where = where;
-    for (const auto& [key, value] : json.items()) {
-        const std::optional<size_t> field = FieldIndex<Record>(Utf8ToUtf16(key));
-        if (!field) {
-            error = where + " has an unknown field \"" + key + "\"";
-            return false;
+
+private:
+    std::string Where() const { return (m_groups ? "Groups[" : "Users[") + std::to_string(m_index) + "]"; }
+    // A value where it does not belong.
+    bool Value(const char* what) {
+        switch (m_depth) {
+            case 0:
+                return Fail("it is no JSON object with \"Groups\" and \"Users\"");
+            case 1:
+                return Fail("\"" + m_key + "\" is not a list");
+            case 2:
+                return Fail(Where() + " is not an object");
+            default:
+                return Fail(Where() + ": \"" + m_key + "\" is " + what + ", not a string");
         }
-        if (!value.is_string()) {
-            error = where + ": \"" + key + "\" is not a string";
-            return false;
-        }
-        record.fields[*field] = Utf8ToUtf16(value.template get<std::string>());
     }
-    return true;
-}
+    bool Fail(std::string error) {
+        m_error = std::move(error);
+        return false;
+    }
+
+    CSourceRecords& m_records;
+    std::string m_error;
+    int m_depth = 0;  // 1 in the document, 2 in a list, 3 in a record
+    bool m_groups = false;
+    size_t m_index = 0;
+    size_t m_field = 0;
+    std::string m_key;
+};
 
 }  // namespace
 
@@ -93,21 +187,29 @@ std::vector<CUser> ExportedUsers(const CUserGroupList& groups, const CUserList& 
 }
 
 std::string ExportJson(const CUserGroupList& groups, const std::vector<CUser>& users, bool showSecrets) {
-    nlohmann::json groupList = nlohmann::json::array();
+    // One record a line: short, and easy to read, search and compare line by line.
+    std::string out = "{\n\"Groups\": [";
+    const char* separator = "\n";
+    auto append = [&](const nlohmann::ordered_json& record) {
+        out += separator;
+        out += record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        separator = ",\n";
+    };
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
     groups.ForEach([&](std::u16string_view, const CUserGroup& group) {
-        nlohmann::json json = nlohmann::json::object();
         for (const auto& info : CUserGroup::Fields()) json[Utf16ToUtf8(info.name)] = Utf16ToUtf8(group.Get(info.field));
-        groupList.push_back(std::move(json));
+        append(json);
     });
-    nlohmann::json userList = nlohmann::json::array();
+    out += "\n],\n\"Users\": [";
+    separator = "\n";
+    json = nlohmann::ordered_json::object();
     for (const CUser& user : users) {
-        nlohmann::json json = nlohmann::json::object();
         for (const auto& info : CUser::Fields())
             json[Utf16ToUtf8(info.name)] = Utf16ToUtf8(Shown(user, info.field, showSecrets));
-        userList.push_back(std::move(json));
+        append(json);
     }
-    nlohmann::json document = {{"Groups", std::move(groupList)}, {"Users", std::move(userList)}};
-    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    out += "\n]\n}\n";
+    return out;
 }
 
 std::string ExportCsv(const CUserGroupList& groups, const std::vector<CUser>& users, bool showSecrets) {
@@ -137,34 +239,10 @@ std::string ExportCsv(const CUserGroupList& groups, const std::vector<CUser>& us
 
 bool ReadJsonSource(std::string_view text, CSourceRecords& records, std::string& error) {
     records = CSourceRecords();
-    nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded()) {
-        error = "it is no valid JSON";
-        return false;
-    }
-    if (!document.is_object()) {
-        error = "it is no JSON object with \"Groups\" and \"Users\"";
-        return false;
-    }
-    for (const auto& [key, value] : document.items()) {
-        if (key != "Groups" && key != "Users") {
-            error = "unknown key \"" + key + "\" (only \"Groups\" and \"Users\")";
-            return false;
-        }
-        if (!value.is_array()) {
-            error = "\"" + key + "\" is not a list";
-            return false;
-        }
-        for (size_t i = 0; i < value.size(); ++i) {
-            const std::string where = key + "[" + std::to_string(i) + "]";
-            if (key == "Groups") {
-                if (!ReadJsonRecord(value[i], where, records.groups.emplace_back(), error)) return false;
-            } else if (!ReadJsonRecord(value[i], where, records.users.emplace_back(), error)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    CJsonSourceReader reader(records);
+    if (nlohmann::json::sax_parse(text, &reader)) return true;
+    error = reader.Error().empty() ? std::string("it is no valid JSON") : reader.Error();
+    return false;
 }
 
 bool ReadCsvSource(std::string_view text, CSourceRecords& records, std::string& error) {
@@ -234,7 +312,7 @@ bool ReadCsvSource(std::string_view text, CSourceRecords& records, std::string& 
                 }
                 // A user's group cell left empty keeps the group it has (no user is of an empty group).
                 if (!isGroup && *field == CUser::GroupName && row[c].empty()) continue;
-                record.fields[*field] = Utf8ToUtf16(UnguardedCell(row[c]));
+                record.fields[*field] = Text16(UnguardedCell(row[c]));
             }
             return true;
         };

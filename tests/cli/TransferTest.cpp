@@ -124,8 +124,9 @@ TEST_F(Transfer, SourcesThatCannotBeReadSayWhere) {
     };
     const Case cases[] = {
         {"a.json", "{\"Users\": [{\"Name\": \"x\", \"Colour\": \"red\"}]}", "Users[0] has an unknown field \"Colour\""},
-        {"b.json", "{\"Users\": [{\"Name\": 7}]}", "Users[0]: \"Name\" is not a string"},
-        {"c.json", "[1, 2", "it is no valid JSON"},
+        {"b.json", "{\"Users\": [{\"Name\": 7}]}", "Users[0]: \"Name\" is a number, not a string"},
+        {"c.json", "{\"Users\": [{\"Name\": \"x\"}", "it is no valid JSON"},
+        {"k.json", "[1, 2]", "it is no JSON object with \"Groups\" and \"Users\""},
         {"d.json", "{\"Roles\": []}", "unknown key \"Roles\""},
         {"e.csv", "Kind,Name,Colour\r\n", "line 1: unknown column \"Colour\""},
         {"f.csv", "Kind,Name\r\nUser,a,b\r\n", "line 2: 3 fields where the header has 2"},
