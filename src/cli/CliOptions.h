@@ -1,17 +1,38 @@
 #pragma once
-// The command line of rtusers: a command, its files and options, in any order.
+// The command line of rtusers: a command (one word, or two for the editing commands), its files and
+// options, in any order.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace editusr {
 
-enum class CliCommand { None, Help, Version, Show, Check, Convert };
+enum class CliCommand {
+    None,
+    Help,
+    Version,
+    Show,
+    Check,
+    Convert,
+    UserAdd,
+    UserSet,
+    UserDelete,
+    UserRename,
+    GroupAdd,
+    GroupSet,
+    GroupDelete,
+    GroupRename,
+    Export,
+    Import,
+    Diff,
+};
 
 struct CCliOptions {
     CliCommand m_command = CliCommand::None;
-    std::vector<std::string> m_files;
+    CliCommand m_helpTopic = CliCommand::None;  // with Help: the command whose help is asked for
+    std::vector<std::string> m_files;           // the operands after the command words
     bool m_json = false;
     bool m_showSecrets = false;
     bool m_checkDescriptions = false;  // -e
@@ -19,12 +40,31 @@ struct CCliOptions {
     int32_t m_minPasswordLength = 0;   // -pN
     std::string m_descriptionsFile;    // --descriptions LIST
     bool m_encrypt = false;            // --encrypt; --plain clears it
+    bool m_formGiven = false;          // --encrypt or --plain was given
     std::string m_keyFile;             // --key-file F
+
+    // Editing commands.
+    std::vector<std::pair<std::string, std::string>> m_fields;  // --Field VALUE and --access LIST, in order
+    std::string m_group;                                        // --group G
+    bool m_groupGiven = false;
+    bool m_passwordStdin = false;         // --password-stdin
+    bool m_numericPasswordStdin = false;  // --numeric-password-stdin
+    bool m_dropUnsaved = false;           // --drop-unsaved
+
+    // Export, import.
+    std::string m_format;    // --format json|csv; empty: by the file's extension
+    std::string m_output;    // -o OUT
+    bool m_replace = false;  // --mode replace (merge otherwise)
+    bool m_dryRun = false;   // --dry-run
 };
 
 // Parses the arguments after the program name. False with a message in error when they do not fit
-// the command: an unknown option, a missing value or the wrong number of files.
+// the command: an unknown option, an option of another command, a missing value or the wrong number of
+// files.
 bool ParseCliOptions(const std::vector<std::string>& arguments, CCliOptions& options, std::string& error);
+
+// The help of one command; the whole usage for None.
+std::string CliUsage(CliCommand command);
 
 extern const char* const kCliUsage;
 

@@ -10,6 +10,7 @@
 #include "platform/System.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
+#include "usersfile/UserRules.h"
 
 namespace editusr {
 
@@ -30,10 +31,6 @@ constexpr int kFlagBoxes[] = {IDC_DISABLED, IDC_LOCKED, IDC_ENABLE_AUTO_LOGOFF, 
 
 std::u16string_view Flag(bool checked) {
     return checked ? u"true" : u"false";
-}
-
-bool ShorterThan(std::u16string_view text, int32_t minimum) {
-    return minimum != 0 && static_cast<int64_t>(text.size()) < minimum;
 }
 
 }  // namespace
@@ -173,8 +170,8 @@ void CEditUsrDlg::CheckNameField() {
     };
 
     const int32_t minimum = m_app.m_project.m_minNameLength;
-    if (text.empty() || (user && ShorterThan(text, minimum))) {
-        refuse(IDS_NAME_LENGTH, MessageIcon::Error, DecimalText(minimum == 0 ? 1 : minimum));
+    if (IsNameTooShort(text, user, minimum)) {
+        refuse(IDS_NAME_LENGTH, MessageIcon::Error, DecimalText(NamedMinimum(minimum)));
         return;
     }
     if (EqualsNoCase(text, m_name) || (!user && m_kindLetter != u"G")) return;
@@ -207,7 +204,7 @@ void CEditUsrDlg::CheckDescriptionField() {
     }
 
     const int32_t minimum = m_app.m_project.m_minNameLength;
-    if (m_kindLetter == u"U" && ShorterThan(text, minimum)) {
+    if (m_kindLetter == u"U" && IsDescriptionTooShort(text, minimum)) {
         // Too short is said, and stored all the same.
         AfxMessageBox(LocalizedText(IDS_DESCRIPTION_LENGTH) + DecimalText(minimum), MessageIcon::Error);
         TakeValues();
@@ -227,14 +224,7 @@ void CEditUsrDlg::CheckDescriptionField() {
     }
 
     // Used by another user: refused, the description value goes back into the field.
-    const std::u16string folded = FoldCase(text);
-    const std::u16string foldedName = FoldCase(m_name);
-    bool usedByOther = false;
-    m_users.ForEach([&](std::u16string_view name, const CUser& user) {
-        if (usedByOther) return;
-        usedByOther = FoldCase(user.Get(CUser::Description)) == folded && FoldCase(name) != foldedName;
-    });
-    if (usedByOther) {
+    if (IsDescriptionUsedByOther(m_users, text, m_name)) {
         AfxMessageBox(LocalizedText(IDS_DESCRIPTION_IN_RUNTIME), MessageIcon::Error);
         ShowValues();
         CommitRecord();
@@ -252,7 +242,7 @@ void CEditUsrDlg::CheckDescriptionField() {
 void CEditUsrDlg::CheckPasswordField() {
     const std::u16string text = ControlText(IDC_PASSWORD);
     const int32_t minimum = m_app.m_project.m_minPasswordLength;
-    if (m_kindLetter != u"U" || text.empty() || !ShorterThan(text, minimum)) {
+    if (m_kindLetter != u"U" || !IsPasswordTooShort(text, minimum)) {
         m_password = text;
         CommitRecord();
         SetModified(true);

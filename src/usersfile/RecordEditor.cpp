@@ -204,6 +204,15 @@ std::optional<CUserGroup> CRecordEditor::AddNewGroup() {
     return group;
 }
 
+void CRecordEditor::StoreUser(CUser user) {
+    Members();
+    const std::u16string name(user.Get(CUser::Name));
+    if (m_users.Exists(name)) RemoveMember(m_users.GetUser(name).Get(CUser::GroupName), name);
+    AddMember(user.Get(CUser::GroupName), name);
+    m_users.SetUser(std::move(user));
+    IndexInStep();
+}
+
 // ----- Deletes.
 
 bool CRecordEditor::DeleteUser(std::u16string_view name) {

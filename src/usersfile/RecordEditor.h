@@ -57,6 +57,10 @@ public:
     std::optional<CUser> AddNewUser(std::u16string_view group, const LocalTime& now);
     std::optional<CUserGroup> AddNewGroup();
 
+    // Stores the user under its Name in place of any user stored there, in the group the record names
+    // (so it may move a user to another group, which the editor window never does).
+    void StoreUser(CUser user);
+
     // Deletes the user stored under exactly this name; false when there is none.
     bool DeleteUser(std::u16string_view name);
     // Deletes the group stored under exactly this name and every user whose group equals the name

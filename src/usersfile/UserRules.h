@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/UserList.h"
@@ -39,5 +40,19 @@ std::vector<CRuleViolation> FindProjectDescriptions(const CUserList& users, cons
 // Every failing length rule of every user, in enumeration order; for one user in the order
 // description, name, password.
 std::vector<CRuleViolation> FindLengthViolations(const CUserList& users, const CUserRules& rules);
+
+// ----- The checks of a single field, made when the editor commits a field and when rtusers edits a record.
+
+// The minimum a message names: 1 where the setting is 0.
+int32_t NamedMinimum(int32_t minimum);
+// A name is refused when it is empty, a user's name also when it is shorter than the -u minimum (group
+// names have no minimum).
+bool IsNameTooShort(std::u16string_view name, bool isUser, int32_t minNameLength);
+// A password shorter than the -p minimum is refused; an empty password never is.
+bool IsPasswordTooShort(std::u16string_view password, int32_t minPasswordLength);
+// A user's description shorter than the -u minimum (with description checks on).
+bool IsDescriptionTooShort(std::u16string_view description, int32_t minNameLength);
+// Whether a user whose name differs from ownName ignoring case has this description, ignoring case.
+bool IsDescriptionUsedByOther(const CUserList& users, std::u16string_view description, std::u16string_view ownName);
 
 }  // namespace editusr

@@ -1,0 +1,145 @@
+// rtusers editing a users file of 100,000 users (1,000 groups of 100), run in this process as the
+// program runs it, against the peer of the same run: Load() and WriteUsersDocument of the same file.
+// user set should cost at most 1.5 times the peer, import --mode merge of 100,000 users at most 3 times.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "cli/Commands.h"
+#include "cli/UsersTable.h"
+#include "common/SampleUsers.h"
+#include "platform/HugePageHeap.h"
+#include "platform/Text.h"
+#include "usersfile/RuntimeUsersProject.h"
+#include "usersfile/UsersDocument.h"
+#include "xml/XmlArchive.h"
+
+namespace editusr {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kGroups = 1000;
+constexpr int kUsersPerGroup = 100;
+constexpr int kUsers = kGroups * kUsersPerGroup;
+
+struct Fixture {
+    fs::path dir;
+    std::string original, file, source;
+
+    Fixture() {
+        std::string pattern = (fs::temp_directory_path() / "editusr-clibench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir = pattern;
+        original = (dir / "Original.rtusers").string();
+        file = (dir / "Edited.rtusers").string();
+        source = (dir / "Source.json").string();
+        CUserGroupList groups;
+        CUserList users;
+        for (int g = 0; g < kGroups; ++g) groups.SetGroup(bench::SampleGroup(g));
+        for (int i = 0; i < kUsers; ++i) users.SetUser(bench::SampleUser(i));
+        CXmlArchive archive(CXmlArchive::kWritePlain);
+        archive.OpenArchive(Utf8ToUtf16(original), true);
+        WriteUsersDocument(archive, groups, users);
+        archive.CloseArchive();
+        // The import source: every user with another e-mail address and every field given.
+        for (int i = 0; i < kUsers; ++i) {
+            CUser user = users.GetUser(u"Utente" + DecimalText(i));
+            user.SetEmail(u"user" + DecimalText(i) + u"@line7.example");
+            users.SetUser(std::move(user));
+        }
+        size_t leftOut = 0;
+        std::ofstream(source, std::ios::binary) << ExportJson(groups, ExportedUsers(groups, users, leftOut), true);
+    }
+    ~Fixture() { fs::remove_all(dir); }
+
+    void Restore() const { fs::copy_file(original, file, fs::copy_options::overwrite_existing); }
+};
+
+Fixture& Data() {
+    static Fixture fixture;
+    return fixture;
+}
+
+// The peer: what any save of the file costs, loading it and writing it back.
+void BM_LoadAndWrite(benchmark::State& state) {
+    Fixture& data = Data();
+    data.Restore();
+    const std::u16string path = Utf8ToUtf16(data.file);
+    for (auto _ : state) {
+        auto project = std::make_unique<CRuntimeUsersProject>();
+        project->SetUsersFile(path);
+        if (!project->Load() || project->m_users.GetCount() != size_t(kUsers)) state.SkipWithError("load failed");
+        CXmlArchive archive(CXmlArchive::kWritePlain);
+        archive.OpenArchive(path, true);
+        WriteUsersDocument(archive, project->m_groups, project->m_users);
+        if (!archive.CloseArchive()) state.SkipWithError("write failed");
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kUsers);
+}
+BENCHMARK(BM_LoadAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// rtusers user set FILE Utente54321 --Email ... --Description ...
+void BM_UserSet(benchmark::State& state) {
+    Fixture& data = Data();
+    data.Restore();
+    std::istringstream input;
+    int n = 0;
+    for (auto _ : state) {
+        const std::string email = "changed" + std::to_string(++n) + "@plant.example";
+        if (RunRtUsers({"user", "set", data.file, "Utente54321", "--Email", email, "--Description", "Set " + email},
+                       input) != 0)
+            state.SkipWithError("user set failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kUsers);
+}
+BENCHMARK(BM_UserSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// rtusers import FILE Source.json --mode merge: 100,000 users each with a changed field (the report of
+// 100,000 lines goes to /dev/null).
+void BM_ImportMerge(benchmark::State& state) {
+    Fixture& data = Data();
+    std::istringstream input;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data.Restore();
+        state.ResumeTiming();
+        if (RunRtUsers({"import", data.file, data.source, "--mode", "merge"}, input) != 0)
+            state.SkipWithError("import failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kUsers);
+}
+BENCHMARK(BM_ImportMerge)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace editusr
+
+int main(int argc, char** argv) {
+    editusr::UseHugePageHeap(argv);  // as the programs run
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The commands' own output (the import's report) is not the benchmark's: it goes to /dev/null, and
+    // the benchmark's report to the standard output there was.
+    const int report = ::dup(STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    std::ostringstream text;
+    benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);
+    console.SetOutputStream(&text);
+    console.SetErrorStream(&text);
+    benchmark::RunSpecifiedBenchmarks(&console);
+    const std::string shown = text.str();
+    if (::write(report, shown.data(), shown.size()) < 0) return 1;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,62 @@
+#include "cli/Commands.h"
+
+#include "cli/CliSupport.h"
+#include "crypt/FileKey.h"
+#include "platform/MessageService.h"
+#include "platform/Text.h"
+
+#ifndef EDITUSR_VERSION
+#define EDITUSR_VERSION "0"
+#endif
+
+namespace editusr {
+
+int RunRtUsers(const std::vector<std::string>& arguments, std::istream& input) {
+    CCliOptions options;
+    std::string error;
+    if (!ParseCliOptions(arguments, options, error)) {
+        Fail(error + " (see rtusers --help)");
+        return kUsage;
+    }
+    if (options.m_command == CliCommand::Help) return Emit(CliUsage(options.m_helpTopic), kOk);
+    if (options.m_command == CliCommand::Version) return Emit(std::string("rtusers ") + EDITUSR_VERSION + '\n', kOk);
+
+    CStandardErrorService messages;
+    CMessageService::Install(&messages);
+    CFileKey siteKey;
+    // The services installed here live as long as this call.
+    struct Restore {
+        bool key = false;
+        ~Restore() {
+            CMessageService::Install(nullptr);
+            if (key) CFileKey::Install(nullptr);
+        }
+    } restore;
+    if (!options.m_keyFile.empty()) {
+        std::u16string message;
+        if (!siteKey.LoadFile(PathFromNative(options.m_keyFile), &message)) {
+            Fail(message);
+            return kFileError;
+        }
+        CFileKey::Install(&siteKey);
+        restore.key = true;
+    }
+    switch (options.m_command) {
+        case CliCommand::Show:
+            return ShowCommand(options);
+        case CliCommand::Check:
+            return CheckCommand(options);
+        case CliCommand::Convert:
+            return ConvertCommand(options);
+        case CliCommand::Export:
+            return ExportCommand(options);
+        case CliCommand::Import:
+            return ImportCommand(options, input);
+        case CliCommand::Diff:
+            return DiffCommand(options);
+        default:
+            return EditCommand(options, input);
+    }
+}
+
+}  // namespace editusr

@@ -1,0 +1,242 @@
+// user add|set|delete|rename and group add|set|delete|rename: each edit goes through the record rules
+// the editor window uses (CRecordEditor), with the values the window would hold, so that the file
+// written is the one the window would write after the same edits.
+
+#include <string>
+#include <vector>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/RecordFields.h"
+#include "cli/TerminalText.h"
+#include "cli/UsersFileEdit.h"
+#include "platform/System.h"
+#include "platform/Text.h"
+#include "resources/ResourceIds.h"
+
+namespace editusr {
+namespace {
+
+bool IsUserCommand(CliCommand command) {
+    return command == CliCommand::UserAdd || command == CliCommand::UserSet || command == CliCommand::UserDelete ||
+           command == CliCommand::UserRename;
+}
+
+std::string Quoted(std::u16string_view name) {
+    return "'" + TerminalText(name) + "'";
+}
+
+// The changes the command line asks for, with the passwords read from input. The exit status when
+// they cannot be had.
+std::optional<int> ReadUserChanges(const CCliOptions& options, std::istream& input, UserChanges& changes) {
+    std::string error;
+    if (!ParseUserChanges(options.m_fields, changes, error)) {
+        Fail(error + " (see rtusers user --help)");
+        return kUsage;
+    }
+    const std::pair<bool, CUser::Field> secrets[] = {{options.m_passwordStdin, CUser::Password},
+                                                     {options.m_numericPasswordStdin, CUser::NumericPassword}};
+    for (const auto& [asked, field] : secrets) {
+        if (!asked) continue;
+        std::optional<std::string> line = ReadSecretLine(input);
+        if (!line) {
+            Fail(std::string("standard input ended before the ") +
+                 (field == CUser::Password ? "password" : "numeric password"));
+            return kUsage;
+        }
+        changes.emplace_back(field, FromUtf8(*line));
+    }
+    return std::nullopt;
+}
+
+template <class Changes>
+const std::u16string* Changed(const Changes& changes, typename Changes::value_type::first_type field) {
+    const std::u16string* value = nullptr;
+    for (const auto& change : changes)
+        if (change.first == field) value = &change.second;
+    return value;
+}
+
+template <class Record, class Changes>
+void Apply(Record& values, const Changes& changes, bool carried) {
+    for (const auto& [field, value] : changes)
+        if (IsCarriedField(field) == carried) values.Set(field, value);
+}
+
+// The checks of the fields a user edit changes, before anything changes.
+bool CheckUserChanges(const CUsersFileEdit& edit, const UserChanges& changes, const CUser& before,
+                      std::u16string_view name) {
+    if (const std::u16string* password = Changed(changes, CUser::Password))
+        if (!edit.CheckPassword(*password)) return false;
+    if (const std::u16string* description = Changed(changes, CUser::Description))
+        if (!EqualsNoCase(*description, before.Get(CUser::Description)) && !edit.CheckDescription(*description, name))
+            return false;
+    return true;
+}
+
+// After the window's commit, the fields it carries over (scripts, synoptic style) and a new group.
+int FinishUser(CUsersFileEdit& edit, const std::u16string& name, const UserChanges& changes,
+               const std::optional<std::u16string>& group) {
+    CUser user = edit.Users().GetUser(name);
+    const CUser before = user;
+    Apply(user, changes, /*carried=*/true);
+    if (group) user.Set(CUser::GroupName, *group);
+    bool same = true;
+    for (const auto& info : CUser::Fields()) same = same && user.Get(info.field) == before.Get(info.field);
+    if (!same) edit.Editor().StoreUser(std::move(user));
+    return edit.Save();
+}
+
+std::optional<std::u16string> GroupOption(const CUsersFileEdit& edit, const CCliOptions& options) {
+    std::optional<std::u16string> group = edit.FindGroup(FromUtf8(options.m_group));
+    if (!group) Fail("no group named " + Quoted(FromUtf8(options.m_group)) + " (one group, ignoring letter case)");
+    return group;
+}
+
+int UserCommand(const CCliOptions& options, std::istream& input, CUsersFileEdit& edit) {
+    const std::u16string name = FromUtf8(options.m_files[1]);
+    const LocalTime now = CSystem::Current().GetLocalTime();
+    CRecordEditor& editor = edit.Editor();
+
+    if (options.m_command == CliCommand::UserAdd) {
+        UserChanges changes;
+        if (std::optional<int> status = ReadUserChanges(options, input, changes)) return *status;
+        if (!edit.CheckNewName(name, true)) return kRefused;
+        std::optional<std::u16string> group = GroupOption(edit, options);
+        if (!group) return kRefused;
+        if (!CheckUserChanges(edit, changes, CUser(), name)) return kRefused;
+        // As in the window: New User makes a user with the first free name, then its name is typed.
+        const std::optional<CUser> added = editor.AddNewUser(*group, now);
+        if (!added) {
+            Fail(Text(IDS_NO_FREE_NAME));
+            return kRefused;
+        }
+        CUser values = NewUserValues();
+        values.Set(CUser::Name, name);
+        Apply(values, changes, false);
+        const bool typed = name != added->Get(CUser::Name) ||
+                           std::any_of(changes.begin(), changes.end(),
+                                       [](const auto& change) { return !IsCarriedField(change.first); });
+        if (typed) editor.CommitUser(added->Get(CUser::Name), u"", values, now);
+        return FinishUser(edit, name, changes, std::nullopt);
+    }
+
+    if (!edit.Users().Exists(name)) {
+        Fail("no user named " + Quoted(name) + " (user names are matched exactly)");
+        return kRefused;
+    }
+    const CUser stored = edit.Users().GetUser(name);
+    switch (options.m_command) {
+        case CliCommand::UserSet: {
+            UserChanges changes;
+            if (std::optional<int> status = ReadUserChanges(options, input, changes)) return *status;
+            std::optional<std::u16string> group;
+            if (options.m_groupGiven && !(group = GroupOption(edit, options))) return kRefused;
+            if (!CheckUserChanges(edit, changes, stored, name)) return kRefused;
+            CUser values = ShownValues(stored);
+            Apply(values, changes, false);
+            editor.CommitUser(name, stored.Get(CUser::Password), values, now);
+            return FinishUser(edit, name, changes, group);
+        }
+        case CliCommand::UserRename: {
+            const std::u16string newName = FromUtf8(options.m_files[2]);
+            if (newName == name) return kOk;
+            if (!edit.CheckNewName(newName, true)) return kRefused;
+            CUser values = ShownValues(stored);
+            values.Set(CUser::Name, newName);
+            editor.CommitUser(name, stored.Get(CUser::Password), values, now);
+            return edit.Save();
+        }
+        case CliCommand::UserDelete:
+            editor.DeleteUser(name);
+            return edit.Save();
+        default:
+            return kUsage;
+    }
+}
+
+int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
+    const std::u16string name = FromUtf8(options.m_files[1]);
+    CRecordEditor& editor = edit.Editor();
+    GroupChanges changes;
+    std::string error;
+    if (!ParseGroupChanges(options.m_fields, changes, error)) {
+        Fail(error + " (see rtusers group --help)");
+        return kUsage;
+    }
+    // After the window's commit, the fields it carries over.
+    auto finish = [&](const std::u16string& stored) {
+        if (std::any_of(changes.begin(), changes.end(), [](const auto& c) { return IsCarriedField(c.first); })) {
+            CUserGroup group = edit.Groups().GetGroup(stored);
+            Apply(group, changes, /*carried=*/true);
+            edit.Groups().SetGroup(std::move(group));
+        }
+        return edit.Save();
+    };
+    auto checkDescription = [&](const CUserGroup& before, std::u16string_view ownName) {
+        const std::u16string* description = Changed(changes, CUserGroup::Description);
+        return description == nullptr || EqualsNoCase(*description, before.Get(CUserGroup::Description)) ||
+               edit.CheckDescription(*description, ownName);
+    };
+
+    if (options.m_command == CliCommand::GroupAdd) {
+        if (!edit.CheckNewName(name, false) || !checkDescription(CUserGroup(), name)) return kRefused;
+        // As in the window: New Group makes a group with the first free name, then its name is typed.
+        const std::optional<CUserGroup> added = editor.AddNewGroup();
+        if (!added) {
+            Fail(Text(IDS_NO_FREE_NAME));
+            return kRefused;
+        }
+        CUserGroup values = NewGroupValues();
+        values.Set(CUserGroup::Name, name);
+        Apply(values, changes, false);
+        editor.CommitGroup(added->Get(CUserGroup::Name), values);
+        return finish(name);
+    }
+
+    const std::optional<std::u16string> found = edit.FindGroup(name);
+    if (!found) {
+        Fail("no group named " + Quoted(name) + " (one group, ignoring letter case)");
+        return kRefused;
+    }
+    const CUserGroup stored = edit.Groups().GetGroup(*found);
+    switch (options.m_command) {
+        case CliCommand::GroupSet: {
+            if (!checkDescription(stored, *found)) return kRefused;
+            CUserGroup values = ShownValues(stored);
+            Apply(values, changes, false);
+            editor.CommitGroup(*found, values);
+            return finish(*found);
+        }
+        case CliCommand::GroupRename: {
+            const std::u16string newName = FromUtf8(options.m_files[2]);
+            if (newName == *found) return kOk;
+            if (!edit.CheckNewName(newName, false)) return kRefused;
+            CUserGroup values = ShownValues(stored);
+            values.Set(CUserGroup::Name, newName);
+            editor.CommitGroup(*found, values);
+            return edit.Save();
+        }
+        case CliCommand::GroupDelete: {
+            const std::vector<std::u16string> deleted = editor.DeleteGroup(*found);
+            const int status = edit.Save();
+            if (status == kOk && !deleted.empty())
+                return Emit("Deleted group " + Quoted(*found) + " with its " + std::to_string(deleted.size()) +
+                                (deleted.size() == 1 ? " user.\n" : " users.\n"),
+                            kOk);
+            return status;
+        }
+        default:
+            return kUsage;
+    }
+}
+
+}  // namespace
+
+int EditCommand(const CCliOptions& options, std::istream& input) {
+    CUsersFileEdit edit(options);
+    if (std::optional<int> status = edit.Open(PathFromNative(options.m_files[0]))) return *status;
+    return IsUserCommand(options.m_command) ? UserCommand(options, input, edit) : GroupCommand(options, edit);
+}
+
+}  // namespace editusr

@@ -1,0 +1,239 @@
+#include "cli/RecordFields.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "app/Levels.h"
+#include "platform/Text.h"
+#include "resources/StringTable.h"
+
+namespace editusr {
+
+namespace {
+
+std::u16string BuiltIn(int id) {
+    return std::u16string(BuiltInString(id));
+}
+
+std::u16string_view Flag(std::u16string_view stored) {
+    return stored == u"true" ? u"true" : u"false";
+}
+
+bool IsDecimal(std::string_view text, uint64_t limit, uint64_t* value = nullptr) {
+    uint64_t number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || number > limit) return false;
+    if (value) *value = number;
+    return true;
+}
+
+enum class Kind { Text, Flag, Number, Level, Mask, Refused };
+
+// How a field option of either record is read; a refusal says why.
+struct FieldRule {
+    Kind kind;
+    const char* why = "";
+};
+
+FieldRule RuleOf(std::u16string_view name) {
+    if (name == u"Name") return {Kind::Refused, "names are changed with rename"};
+    if (name == u"GroupName") return {Kind::Refused, "the group is given with --group"};
+    if (name == u"Password" || name == u"NumericPassword")
+        return {Kind::Refused,
+                "passwords are never given on the command line: use --password-stdin or --numeric-password-stdin"};
+    if (name == u"TimePassword") return {Kind::Refused, "TimePassword is set when the password changes"};
+    if (name == u"AccDisabled" || name == u"CannotBeChanged" || name == u"EnableAutoLogoff" ||
+        name == u"CannotChangePassword" || name == u"MustChangePassword")
+        return {Kind::Flag};
+    if (name == u"ExpDaysPassw" || name == u"ExpiringDaysPassword" || name == u"AutoLogoffSecsTimeout" ||
+        name == u"WebClientAutoLoggoff")
+        return {Kind::Number};
+    if (name == u"Level" || name == u"DefLevel") return {Kind::Level};
+    if (name == u"AccessLevel" || name == u"DefAccLevel") return {Kind::Mask};
+    return {Kind::Text};
+}
+
+template <class Record, class Changes>
+bool ParseChanges(const std::vector<std::pair<std::string, std::string>>& options, std::u16string_view maskField,
+                  const char* kind, Changes& changes, std::string& error) {
+    changes.clear();
+    for (const auto& [option, value] : options) {
+        if (option == "access") {
+            std::u16string mask;
+            if (!ParseAccessList(value, mask)) {
+                error = "--access takes access levels 1 to 16 separated by commas, none or all, not '" + value + "'";
+                return false;
+            }
+            for (const auto& info : Record::Fields())
+                if (info.name == maskField) changes.emplace_back(info.field, mask);
+            continue;
+        }
+        const std::u16string name = Utf8ToUtf16(option);
+        const auto* found = static_cast<const typename Record::FieldInfo*>(nullptr);
+        for (const auto& info : Record::Fields())
+            if (info.name == name) found = &info;
+        if (found == nullptr) {
+            error = "a " + std::string(kind) + " has no field " + option + "; the fields are:";
+            for (const auto& info : Record::Fields())
+                if (RuleOf(info.name).kind != Kind::Refused) error += " " + Utf16ToUtf8(info.name);
+            return false;
+        }
+        const FieldRule rule = RuleOf(name);
+        std::u16string stored = Utf8ToUtf16(value);
+        switch (rule.kind) {
+            case Kind::Refused:
+                error = "--" + option + ": " + rule.why;
+                return false;
+            case Kind::Flag:
+                if (value != "true" && value != "false") {
+                    error = "--" + option + " takes true or false, not '" + value + "'";
+                    return false;
+                }
+                break;
+            case Kind::Number:
+                if (!value.empty() && !IsDecimal(value, UINT32_MAX)) {
+                    error = "--" + option + " takes a whole number, not '" + value + "'";
+                    return false;
+                }
+                break;
+            case Kind::Level:
+                if (!ParseLevel(value, stored)) {
+                    error = "--" + option + " takes a level number (0-8, 1023, 1024, -1) or name, not '" + value + "'";
+                    return false;
+                }
+                break;
+            case Kind::Mask:
+                if (!IsDecimal(value, UINT32_MAX)) {
+                    error = "--" + option +
+                            " takes the stored mask, a number from 0 to 4294967295 (or use --access), "
+                            "not '" +
+                            value + "'";
+                    return false;
+                }
+                break;
+            case Kind::Text:
+                break;
+        }
+        changes.emplace_back(found->field, std::move(stored));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseLevel(std::string_view text, std::u16string& stored) {
+    if (text == "-1") {
+        stored = kLevelMinusOne;
+        return true;
+    }
+    uint64_t number = 0;
+    if (IsDecimal(text, UINT32_MAX, &number)) {
+        stored = DecimalText(static_cast<int64_t>(number));
+        return true;
+    }
+    const std::u16string shown = Utf8ToUtf16(text);
+    struct Alias {
+        std::u16string_view name;
+        std::u16string_view stored;
+    };
+    for (const Alias& alias :
+         {Alias{u"administrator", u"1023"}, Alias{u"developer", u"1024"}, Alias{u"group", kLevelMinusOne}}) {
+        if (EqualsNoCase(shown, alias.name)) {
+            stored = alias.stored;
+            return true;
+        }
+    }
+    for (int id = kLevelTextFirst; id <= kLevelTextGroupLevel; ++id) {
+        if (EqualsNoCase(shown, BuiltInString(id))) {
+            stored = LevelTextToValue(shown, BuiltIn);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseAccessList(std::string_view text, std::u16string& stored) {
+    LevelBoxes boxes{};
+    if (text == "all") {
+        boxes.fill(true);
+    } else if (text != "none" && !text.empty()) {
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t comma = text.find(',', start);
+            if (comma == std::string_view::npos) comma = text.size();
+            uint64_t level = 0;
+            if (!IsDecimal(text.substr(start, comma - start), 16, &level) || level == 0) return false;
+            boxes[level - 1] = true;
+            start = comma + 1;
+        }
+    }
+    stored = BoxesToMask(boxes);
+    return true;
+}
+
+bool ParseUserChanges(const std::vector<std::pair<std::string, std::string>>& options, UserChanges& changes,
+                      std::string& error) {
+    return ParseChanges<CUser>(options, u"AccessLevel", "user", changes, error);
+}
+
+bool ParseGroupChanges(const std::vector<std::pair<std::string, std::string>>& options, GroupChanges& changes,
+                       std::string& error) {
+    return ParseChanges<CUserGroup>(options, u"DefAccLevel", "group", changes, error);
+}
+
+CUser ShownValues(const CUser& stored) {
+    CUser values = stored;
+    values.Set(CUser::Level,
+               LevelTextToValue(LevelValueToText(stored.Get(CUser::Level), LevelForm::User, BuiltIn), BuiltIn));
+    values.Set(CUser::AccessLevel, BoxesToMask(MaskToBoxes(stored.Get(CUser::AccessLevel))));
+    for (CUser::Field flag : {CUser::AccDisabled, CUser::CannotBeChanged, CUser::EnableAutoLogoff,
+                              CUser::CannotChangePassword, CUser::MustChangePassword})
+        values.Set(flag, Flag(stored.Get(flag)));
+    return values;
+}
+
+CUserGroup ShownValues(const CUserGroup& stored) {
+    CUserGroup values = stored;
+    // A group's level is shown in the user form too.
+    values.Set(CUserGroup::DefLevel,
+               LevelTextToValue(LevelValueToText(stored.Get(CUserGroup::DefLevel), LevelForm::User, BuiltIn), BuiltIn));
+    values.Set(CUserGroup::DefAccLevel, BoxesToMask(MaskToBoxes(stored.Get(CUserGroup::DefAccLevel))));
+    values.Set(CUserGroup::EnableAutoLogoff, Flag(stored.Get(CUserGroup::EnableAutoLogoff)));
+    return values;
+}
+
+CUser NewUserValues() {
+    CUser values;
+    values.Set(CUser::Level, LevelTextToValue(LevelValueToText(kLevelMinusOne, LevelForm::User, BuiltIn), BuiltIn));
+    values.Set(CUser::AccessLevel, kAllLevelsMask);
+    values.Set(CUser::AccDisabled, u"false");
+    values.Set(CUser::CannotBeChanged, u"false");
+    values.Set(CUser::MustChangePassword, u"false");
+    values.Set(CUser::EnableAutoLogoff, u"true");
+    values.Set(CUser::CannotChangePassword, u"true");
+    values.Set(CUser::AutoLogoffSecsTimeout, u"60");
+    values.Set(CUser::WebClientAutoLoggoff, u"0");
+    return values;
+}
+
+CUserGroup NewGroupValues() {
+    CUserGroup values;
+    values.Set(CUserGroup::DefLevel,
+               LevelTextToValue(LevelValueToText(kLevelMinusOne, LevelForm::Group, BuiltIn), BuiltIn));
+    values.Set(CUserGroup::DefAccLevel, kAllLevelsMask);
+    values.Set(CUserGroup::EnableAutoLogoff, u"true");
+    values.Set(CUserGroup::AutoLogoffSecsTimeout, u"60");
+    values.Set(CUserGroup::WebClientAutoLoggoff, u"0");
+    return values;
+}
+
+bool IsCarriedField(CUser::Field field) {
+    return field == CUser::LogonScript || field == CUser::LogoffScript || field == CUser::SynopticStyleSuorce;
+}
+
+bool IsCarriedField(CUserGroup::Field field) {
+    return field == CUserGroup::LogonScript || field == CUserGroup::LogoffScript ||
+           field == CUserGroup::SynopticStyleSuorce;
+}
+
+}  // namespace editusr

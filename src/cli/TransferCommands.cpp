@@ -1,0 +1,281 @@
+// export and import: every group and user of a users file to JSON or CSV, and back.
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/RecordFields.h"
+#include "cli/TerminalText.h"
+#include "cli/UsersFileEdit.h"
+#include "cli/UsersTable.h"
+#include "platform/System.h"
+#include "platform/Text.h"
+#include "usersfile/RecordEditor.h"
+#include "xml/XmlArchive.h"
+
+namespace editusr {
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The format asked for, else the one the file's extension names, else JSON.
+bool IsCsv(const CCliOptions& options, const std::string& file) {
+    if (!options.m_format.empty()) return options.m_format == "csv";
+    std::string lower = file;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return EndsWith(lower, ".csv");
+}
+
+// The names of the fields whose values differ, ", "-separated.
+template <class Record>
+std::string ChangedFields(const Record& before, const Record& after) {
+    std::string names;
+    for (const auto& info : Record::Fields()) {
+        if (before.Get(info.field) == after.Get(info.field)) continue;
+        if (!names.empty()) names += ", ";
+        names += Utf16ToUtf8(info.name);
+    }
+    return names;
+}
+
+// What an import does, record by record, and the lines of its report.
+class Report {
+public:
+    void Added(const std::string& what) {
+        m_lines.push_back("added " + what);
+        ++m_added;
+    }
+    void Changed(const std::string& what, const std::string& fields) {
+        m_lines.push_back("changed " + what + ": " + fields);
+        ++m_changed;
+    }
+    void Deleted(const std::string& what) {
+        m_lines.push_back("deleted " + what);
+        ++m_deleted;
+    }
+    void Refused(const std::string& what, const std::string& why) {
+        m_lines.push_back("refused " + what + ": " + why);
+        ++m_refused;
+    }
+    size_t RefusedCount() const { return m_refused; }
+    std::string Text() const {
+        std::string text;
+        for (const std::string& line : m_lines) text += line + '\n';
+        text += std::to_string(m_added) + " added, " + std::to_string(m_changed) + " changed, " +
+                std::to_string(m_deleted) + " deleted, " + std::to_string(m_refused) + " refused\n";
+        return text;
+    }
+
+private:
+    std::vector<std::string> m_lines;
+    size_t m_added = 0, m_changed = 0, m_deleted = 0, m_refused = 0;
+};
+
+std::string GroupText(std::u16string_view name) {
+    return "group " + TerminalText(name);
+}
+
+std::string UserText(std::u16string_view group, std::u16string_view name) {
+    return "user " + Who(group, name);
+}
+
+void ImportGroups(const CSourceRecords& source, bool replace, CUserGroupList& groups, Report& report) {
+    std::unordered_set<std::u16string> named;
+    for (const CSourceRecord<CUserGroup>& record : source.groups) {
+        const std::optional<std::u16string>& name = record.fields[CUserGroup::Name];
+        if (!name || name->empty()) {
+            report.Refused("group of " + record.where, "it has no name");
+            continue;
+        }
+        if (!named.insert(*name).second) {
+            report.Refused(GroupText(*name), "the source has it twice (" + record.where + ")");
+            continue;
+        }
+        const bool exists = groups.Exists(*name);
+        const CUserGroup before = exists ? groups.GetGroup(*name) : CUserGroup();
+        CUserGroup after = exists ? before : NewGroupValues();
+        for (const auto& info : CUserGroup::Fields())
+            if (record.fields[info.field]) after.Set(info.field, *record.fields[info.field]);
+        if (!exists) {
+            report.Added(GroupText(*name));
+        } else {
+            const std::string fields = ChangedFields(before, after);
+            if (fields.empty()) continue;
+            report.Changed(GroupText(*name), fields);
+        }
+        groups.SetGroup(std::move(after));
+    }
+    if (!replace) return;
+    std::vector<std::u16string> gone;
+    groups.ForEach([&](std::u16string_view key, const CUserGroup&) {
+        if (!named.contains(std::u16string(key))) gone.emplace_back(key);
+    });
+    for (const std::u16string& name : gone) {
+        groups.DeleteKey(name);
+        report.Deleted(GroupText(name));
+    }
+}
+
+void ImportUsers(const CSourceRecords& source, bool replace, const CUserGroupList& groups, CUserList& users,
+                 Report& report) {
+    const LocalTime now = CSystem::Current().GetLocalTime();
+    std::unordered_set<std::u16string> foldedGroups;
+    groups.ForEach([&](std::u16string_view key, const CUserGroup&) { foldedGroups.insert(FoldCase(key)); });
+    std::unordered_map<std::u16string, bool> groupExists;  // by the group text of the users
+    auto hasGroup = [&](const std::u16string& group) {
+        auto known = groupExists.find(group);
+        if (known == groupExists.end())
+            known = groupExists.emplace(group, foldedGroups.contains(FoldCase(group))).first;
+        return known->second;
+    };
+
+    std::unordered_set<std::u16string> named;
+    for (const CSourceRecord<CUser>& record : source.users) {
+        const std::optional<std::u16string>& name = record.fields[CUser::Name];
+        if (!name || name->empty()) {
+            report.Refused("user of " + record.where, "it has no name");
+            continue;
+        }
+        const bool exists = users.Exists(*name);
+        const CUser before = exists ? users.GetUser(*name) : CUser();
+        const std::optional<std::u16string>& givenGroup = record.fields[CUser::GroupName];
+        const std::u16string group = givenGroup ? *givenGroup : std::u16string(before.Get(CUser::GroupName));
+        if (!named.insert(*name).second) {
+            report.Refused(UserText(group, *name), "the source has it twice (" + record.where + ")");
+            continue;
+        }
+        if (!exists && !givenGroup) {
+            report.Refused(UserText(group, *name), "a new user needs its GroupName");
+            continue;
+        }
+        if (!hasGroup(group)) {
+            report.Refused(UserText(group, *name), "there is no group " + TerminalText(group));
+            continue;
+        }
+        CUser after = exists ? before : NewUserValues();
+        bool masked = false;
+        for (const auto& info : CUser::Fields()) {
+            const std::optional<std::u16string>& value = record.fields[info.field];
+            if (!value) continue;
+            // A masked secret of an export keeps the secret the user has.
+            if ((info.field == CUser::Password || info.field == CUser::NumericPassword) && *value == kMaskedSecret) {
+                masked = masked || !exists;
+                continue;
+            }
+            after.Set(info.field, *value);
+        }
+        if (masked) {
+            report.Refused(UserText(group, *name), "a new user's password is masked (***) in the source");
+            continue;
+        }
+        // TimePassword as the source gives it when it changes it; else a new password (or a new user)
+        // gets the time now, as in the editor.
+        const std::optional<std::u16string>& stamp = record.fields[CUser::TimePassword];
+        const bool stampGiven = stamp && (!exists || *stamp != before.Get(CUser::TimePassword));
+        if (!stampGiven && (!exists || after.Get(CUser::Password) != before.Get(CUser::Password)))
+            after.Set(CUser::TimePassword, CRecordEditor::PasswordTimeStamp(now));
+        if (!exists) {
+            report.Added(UserText(group, *name));
+        } else {
+            const std::string fields = ChangedFields(before, after);
+            if (fields.empty()) continue;
+            report.Changed(UserText(group, *name), fields);
+        }
+        users.SetUser(std::move(after));
+    }
+    if (!replace) return;
+    std::vector<std::pair<std::u16string, std::u16string>> gone;
+    users.ForEach([&](std::u16string_view key, const CUser& user) {
+        if (!named.contains(std::u16string(key))) gone.emplace_back(key, user.Get(CUser::GroupName));
+    });
+    for (const auto& [name, group] : gone) {
+        users.DeleteKey(name);
+        report.Deleted(UserText(group, name));
+    }
+}
+
+bool ReadSource(const std::string& source, std::istream& input, std::string& text) {
+    if (source == "-") {
+        text.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream file(source, std::ios::binary);
+    if (!file) {
+        Fail("'" + source + "' cannot be read: " + std::strerror(errno));
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (file.bad()) {
+        Fail("'" + source + "' cannot be read: " + std::strerror(errno));
+        return false;
+    }
+    text = std::move(bytes).str();
+    return true;
+}
+
+}  // namespace
+
+int ExportCommand(const CCliOptions& options) {
+    CRuntimeUsersProject project;
+    if (!LoadUsersFile(PathFromNative(options.m_files[0]), project)) return kFileError;
+    size_t leftOut = 0;
+    const std::vector<CUser> users = ExportedUsers(project.m_groups, project.m_users, leftOut);
+    if (leftOut > 0)
+        Warn(std::to_string(leftOut) + " user(s) of no group left out: the editor does not save them (see check)");
+    const std::string text = IsCsv(options, options.m_output)
+                                 ? ExportCsv(project.m_groups, users, options.m_showSecrets)
+                                 : ExportJson(project.m_groups, users, options.m_showSecrets);
+    if (options.m_output.empty() || options.m_output == "-") return Emit(text, kOk);
+    const std::u16string out = PathFromNative(options.m_output);
+    CFileException error;
+    if (!CXmlArchive::WriteBytes(out, {text}, false, 0600, error)) {
+        Fail(CXmlArchive::FileErrorMessage(error, out, true, /*wholePath=*/true));
+        return kFileError;
+    }
+    return kOk;
+}
+
+int ImportCommand(const CCliOptions& options, std::istream& input) {
+    CUsersFileEdit edit(options);
+    if (std::optional<int> status = edit.Open(PathFromNative(options.m_files[0]), /*createMissing=*/true))
+        return *status;
+    const std::string& sourceName = options.m_files[1];
+    std::string text;
+    if (!ReadSource(sourceName, input, text)) return kFileError;
+    CSourceRecords source;
+    std::string error;
+    if (!(IsCsv(options, sourceName) ? ReadCsvSource(text, source, error) : ReadJsonSource(text, source, error))) {
+        Fail("'" + sourceName + "' cannot be imported: " + error);
+        return kFileError;
+    }
+    text.clear();
+
+    Report report;
+    ImportGroups(source, options.m_replace, edit.Groups(), report);
+    ImportUsers(source, options.m_replace, edit.Groups(), edit.Users(), report);
+    // The whole result as a save checks it.
+    for (const std::string& line : SaveRuleLines(edit.Users(), edit.Rules())) report.Refused("by the rules", line);
+
+    const bool refused = report.RefusedCount() > 0;
+    const std::string closing = refused            ? "Nothing was written: records were refused.\n"
+                                : options.m_dryRun ? "Dry run: nothing was written.\n"
+                                                   : "";
+    const int status = Emit(report.Text() + closing, refused ? kRefused : kOk);
+    if (status != kOk || options.m_dryRun) return status;
+    return WriteUsersFile(PathFromNative(options.m_files[0]), edit.Groups(), edit.Users(), edit.Encrypted())
+               ? kOk
+               : kFileError;
+}
+
+}  // namespace editusr

@@ -1,0 +1,116 @@
+#include "cli/UsersFileEdit.h"
+
+#include <sys/stat.h>
+
+#include "cli/CliSupport.h"
+#include "platform/Text.h"
+#include "resources/ResourceIds.h"
+
+namespace editusr {
+
+CUsersFileEdit::CUsersFileEdit(const CCliOptions& options)
+    : m_options(options), m_rules{options.m_checkDescriptions, options.m_minNameLength, options.m_minPasswordLength} {}
+
+std::optional<int> CUsersFileEdit::Open(const std::u16string& path, bool createMissing) {
+    m_path = path;
+    struct stat info {};
+    if (createMissing && ::lstat(NativePath(path).c_str(), &info) != 0 && errno == ENOENT) {
+        m_newFile = true;
+    } else {
+        std::vector<CUnsavedUser> unsaved;
+        if (!LoadUsersFile(path, m_project, &unsaved)) return kFileError;
+        m_wasEncrypted = m_project.WasEncrypted();
+        for (const CUnsavedUser& entry : unsaved) {
+            const std::string line =
+                Who(entry.user.Get(CUser::GroupName), entry.user.Get(CUser::Name)) + ": " + UnsavedText(entry.reason);
+            if (m_options.m_dropUnsaved)
+                Warn(line + "; dropped");
+            else
+                Fail(line);
+        }
+        if (!unsaved.empty() && !m_options.m_dropUnsaved) {
+            Fail("the file was not changed: saving would drop the users above (--drop-unsaved lets them go)");
+            return kRefused;
+        }
+    }
+    if (!m_options.m_descriptionsFile.empty() &&
+        !m_project.ReadDescriptions(PathFromNative(m_options.m_descriptionsFile))) {
+        Fail("'" + m_options.m_descriptionsFile + "' cannot be read as a description list");
+        return kFileError;
+    }
+    return std::nullopt;
+}
+
+bool CUsersFileEdit::Encrypted() const {
+    return m_options.m_formGiven ? m_options.m_encrypt : m_wasEncrypted;
+}
+
+bool CUsersFileEdit::PassesSaveRules() const {
+    const std::vector<std::string> lines = SaveRuleLines(m_project.m_users, m_rules);
+    for (const std::string& line : lines) Fail(line);
+    return lines.empty();
+}
+
+int CUsersFileEdit::Save() {
+    if (!PassesSaveRules()) {
+        Fail("the file was not changed");
+        return kRefused;
+    }
+    return WriteUsersFile(m_path, m_project.m_groups, m_project.m_users, Encrypted()) ? kOk : kFileError;
+}
+
+bool CUsersFileEdit::CheckNewName(std::u16string_view name, bool isUser) const {
+    if (IsNameTooShort(name, isUser, m_rules.m_minNameLength)) {
+        Fail(Text(IDS_NAME_LENGTH) + std::to_string(NamedMinimum(m_rules.m_minNameLength)));
+        return false;
+    }
+    if (isUser ? m_project.m_users.Exists(name) : m_project.m_groups.Exists(name)) {
+        Fail(Text(isUser ? IDS_USER_ALREADY_PRESENT : IDS_GROUP_ALREADY_PRESENT));
+        return false;
+    }
+    return true;
+}
+
+bool CUsersFileEdit::CheckPassword(std::u16string_view password) const {
+    if (!IsPasswordTooShort(password, m_rules.m_minPasswordLength)) return true;
+    Fail(Text(IDS_PASSWORD_LENGTH) + std::to_string(m_rules.m_minPasswordLength));
+    return false;
+}
+
+bool CUsersFileEdit::CheckDescription(std::u16string_view description, std::u16string_view ownName) const {
+    if (!m_rules.m_checkDescriptions) return true;
+    if (m_project.m_descriptions.CountNoCase(description) > 0) {
+        std::string message = Text(IDS_DESCRIPTION_IN_PROJECT);
+        for (char& c : message)
+            if (c == '\n') c = ' ';
+        Warn(message);
+    }
+    if (IsDescriptionUsedByOther(m_project.m_users, description, ownName)) {
+        Fail(Text(IDS_DESCRIPTION_IN_RUNTIME));
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::u16string> CUsersFileEdit::FindGroup(std::u16string_view name) const {
+    if (m_project.m_groups.Exists(name)) return std::u16string(name);
+    std::optional<std::u16string> found;
+    int matches = 0;
+    m_project.m_groups.ForEach([&](std::u16string_view key, const CUserGroup&) {
+        if (EqualsNoCase(key, name)) {
+            found = std::u16string(key);
+            ++matches;
+        }
+    });
+    if (matches == 1) return found;
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadSecretLine(std::istream& input) {
+    std::string line;
+    if (!std::getline(input, line)) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace editusr

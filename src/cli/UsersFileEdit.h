@@ -1,0 +1,60 @@
+#pragma once
+// One edit of a users file by rtusers: load, the editor's checks of the fields changed, the checks of a
+// save over the whole result, and the safe write in the form the file had (or the one asked for).
+
+#include <istream>
+#include <optional>
+#include <string>
+
+#include "cli/CliOptions.h"
+#include "usersfile/RecordEditor.h"
+#include "usersfile/RuntimeUsersProject.h"
+#include "usersfile/UserRules.h"
+
+namespace editusr {
+
+class CUsersFileEdit {
+public:
+    explicit CUsersFileEdit(const CCliOptions& options);
+
+    // Loads the file; with createMissing a file that does not exist starts empty (its folder must).
+    // Users a save would drop stop the edit unless --drop-unsaved was given. The exit status on failure,
+    // reported.
+    std::optional<int> Open(const std::u16string& path, bool createMissing = false);
+    // The checks a save makes, reported one line each; true when the result may be written.
+    bool PassesSaveRules() const;
+    // Checks and writes the result; the exit status.
+    int Save();
+
+    // The single-field checks of the editor, each reporting the editor's message when it refuses.
+    // A new name for a user or group: not empty (users: not shorter than -u), not present yet (exactly).
+    bool CheckNewName(std::u16string_view name, bool isUser) const;
+    // A new password: not shorter than -p unless empty.
+    bool CheckPassword(std::u16string_view password) const;
+    // A new description under -e, of the record named ownName: warned of when the project uses it
+    // (--descriptions), refused when another user has it (ignoring case).
+    bool CheckDescription(std::u16string_view description, std::u16string_view ownName) const;
+
+    // The exact name of the group matching name: exactly, else ignoring case when only one does.
+    std::optional<std::u16string> FindGroup(std::u16string_view name) const;
+
+    CUserList& Users() { return m_project.m_users; }
+    CUserGroupList& Groups() { return m_project.m_groups; }
+    CRecordEditor& Editor() { return m_editor; }
+    const CUserRules& Rules() const { return m_rules; }
+    bool Encrypted() const;
+
+private:
+    const CCliOptions& m_options;
+    CUserRules m_rules;
+    CRuntimeUsersProject m_project;
+    CRecordEditor m_editor{m_project.m_users, m_project.m_groups};
+    std::u16string m_path;
+    bool m_wasEncrypted = false;
+    bool m_newFile = false;
+};
+
+// One line of input without its line end (LF or CR LF); none at the end of the input.
+std::optional<std::string> ReadSecretLine(std::istream& input);
+
+}  // namespace editusr
