@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "gui/CompactLook.h"
 #include "gui/QtText.h"
 
 namespace editusr {
@@ -42,6 +43,7 @@ std::optional<std::u16string> CQtFileDialog::Run(const FileDialogRequest& reques
     if (!initial.isEmpty() && !initial.contains(QLatin1Char('*')) && !initial.contains(QLatin1Char('?'))) {
         dialog.selectFile(initial);
     }
+    FitLaidOutWindow(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;

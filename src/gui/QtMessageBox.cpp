@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "gui/CompactLook.h"
 #include "gui/QtText.h"
 
 namespace editusr {
@@ -29,6 +30,7 @@ int CQtMessageBox::Show(std::u16string_view text, MessageIcon icon, MessageButto
                     buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    FitLaidOutWindow(box);
     int answer = box.exec();
     if (buttons == MessageButtons::Ok) return IDOK;
     return answer == QMessageBox::Yes ? IDYES : IDNO;
