@@ -49,7 +49,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT of the
 # the field canvas (420 x 418) that the page layout stretches over the client area.
 click_at() {
     xdotool mousemove --sync "$1" "$2" click 1
-    sleep 0.4
+    sleep 1
 }
 click_template() { click_at $((X + $1 * WIDTH / 299)) $((Y + $2 * HEIGHT / 252)); }
 click_canvas() { click_at $((X + $1 * WIDTH / 420)) $((Y + $2 * HEIGHT / 418)); }
@@ -57,7 +57,7 @@ click_canvas() { click_at $((X + $1 * WIDTH / 420)) $((Y + $2 * HEIGHT / 418)); 
 type_text() {
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 30 "$1"
-    sleep 0.2
+    sleep 0.5
 }
 
 name="Mario Rossi" description="Line 7 operator" password="s3cret-7"
