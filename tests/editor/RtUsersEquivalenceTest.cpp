@@ -8,8 +8,6 @@
 
 #include "EditorTestSupport.h"
 #include "cli/InProcess.h"
-#include "usersfile/UsersDocument.h"
-#include "xml/XmlArchive.h"
 
 namespace editusr {
 namespace {
@@ -89,13 +87,9 @@ TEST_F(RtUsersEquivalence, TheSameEditsGiveTheSameFile) {
     Type(*dialog, IDC_LEVEL, u"User Level 3 (3)");
     Select(*dialog, u"       Ugo");
     dialog->DeleteItem();
+    dialog->SaveFile();  // the file is bound: no dialog
+    EXPECT_FALSE(dialog->IsModified());
     delete dialog;
-    {
-        CXmlArchive archive(CXmlArchive::kWritePlain);
-        ASSERT_TRUE(archive.OpenArchive(Utf8ToUtf16((m_dir / "editor.rtusers").string()), true));
-        ASSERT_TRUE(WriteUsersDocument(archive, settings.m_project.m_groups, settings.m_project.m_users));
-        ASSERT_TRUE(archive.CloseArchive());
-    }
 
     // By rtusers.
     const std::string file = (m_dir / "rtusers.rtusers").string();
