@@ -240,6 +240,36 @@ void BM_DeleteGroup(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteGroup)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
 
+// Saving the file of 100,000 users from the window (SaveFile of a bound file: the collections replaced by
+// the working copies, the checks, the whole file written through a temporary and renamed), against
+// writing the same records with the core alone, in the same run.
+void BM_WriteUsersFile(benchmark::State& state) {
+    EditorWindow window(kUsers);
+    const std::u16string out = Utf8ToUtf16((File().dir / "Core.rtusers").string());
+    for (auto _ : state) {
+        if (!CRuntimeUsersProject::WriteUsersFile(out, window.settings.m_project.m_groups,
+                                                  window.settings.m_project.m_users, false))
+            state.SkipWithError("write failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kUsers);
+}
+BENCHMARK(BM_WriteUsersFile)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SaveFile(benchmark::State& state) {
+    EditorWindow window(kUsers);
+    CEditUsrDlg& dialog = *window.dialog;
+    const std::u16string out = Utf8ToUtf16((File().dir / "Window.rtusers").string());
+    window.settings.m_project.m_users.SetFileName(out);
+    window.settings.m_project.m_fileBound = true;
+    for (auto _ : state) {
+        dialog.SetModified(true);
+        dialog.SaveFile();
+        if (dialog.IsModified()) state.SkipWithError("not saved");
+    }
+    state.SetItemsProcessed(state.iterations() * kUsers);
+}
+BENCHMARK(BM_SaveFile)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace editusr
 
