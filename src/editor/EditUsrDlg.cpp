@@ -159,6 +159,7 @@ void CEditUsrDlg::WireHandlers() {
     On(IDC_HELP_BUTTON, ControlEvent::Clicked, [this](const ControlEventArgs&) { ShowAboutBox(); });
     WireFieldHandlers();
     WireFileHandlers();
+    WireKeypadHandlers();
 }
 
 void CEditUsrDlg::SetControlTexts() {

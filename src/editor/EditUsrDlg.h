@@ -14,6 +14,7 @@
 //                          checks, the focus and check-box handlers
 //   EditUsrDlgItems.cpp    item commands: the list click, new group, new user, delete and reload
 //   EditUsrDlgFiles.cpp    file commands: save, save as, open, OK and Cancel, and the checks before saving
+//   EditUsrDlgKeypad.cpp   the "..." buttons with the on-screen keypad, and the soft input panel
 //
 // What an edit does to the records is the core's CRecordEditor; the item list follows each edit in
 // place through CItemList (the rows that changed), and is rebuilt only when a whole file comes in.
@@ -149,6 +150,9 @@ private:
     void WireHandlers();
     void WireFieldHandlers();
     void WireFileHandlers();
+    void WireKeypadHandlers();
+    // A field's "..." button: the keypad on the field's text, then the field's check or commit.
+    void OnKeypadButton(int field, const std::u16string& title, bool password, int after);
     // The focus handlers of the fields and the handler of the check boxes.
     void OnCheckedFieldFocusLost(int id, int receiver);
     void OnFieldFocusLost();

@@ -20,6 +20,7 @@
 #include "gui/QtText.h"
 #include "gui/ReportList.h"
 #include "gui/TabControl.h"
+#include "platform/System.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
@@ -54,13 +55,17 @@ CDialog::CDialog(int templateId, QWidget* parent)
 CDialog::~CDialog() = default;
 
 QFont CDialog::TemplateFont(const DialogTemplate& dialogTemplate) {
-    QString face = ToQString(dialogTemplate.fontName);
+    return MakeFont(dialogTemplate.fontName, dialogTemplate.pointSize);
+}
+
+QFont CDialog::MakeFont(std::u16string_view faceName, int pointSize) {
+    QString face = ToQString(faceName);
     bool serif = face.contains(QLatin1String("Serif"), Qt::CaseInsensitive) &&
                  !face.contains(QLatin1String("Sans"), Qt::CaseInsensitive);
     QFont font;
     font.setFamilies({face, serif ? QStringLiteral("serif") : QStringLiteral("sans-serif")});
     font.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
-    font.setPointSize(dialogTemplate.pointSize);
+    font.setPointSize(std::max(1, pointSize));
     return font;
 }
 
@@ -71,7 +76,7 @@ bool CDialog::Build() {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (m_template->systemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
-    QFont font = TemplateFont(*m_template);
+    QFont font = DialogFont();
     setFont(font);
     m_units = CDialogUnits::FromFont(font);
     setWindowTitle(TemplateText(m_template->captionId, m_template->caption));
@@ -228,7 +233,12 @@ void CDialog::CenterWindow() {
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
     }
-    if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+    if (!area.isValid()) return;
+    QPoint place = area.center() - QPoint(width() / 2, height() / 2);
+    const ScreenSize screen = CSystem::Current().GetScreenSize();
+    place.setX(std::max(0, std::min(place.x(), screen.width - width())));
+    place.setY(std::max(0, std::min(place.y(), screen.height - height())));
+    move(place);
 }
 
 bool CDialog::OnInitDialog() {

@@ -62,7 +62,7 @@ public:
     int DoModal();
     // Closes the dialog with a result (the modal loop returns it).
     void EndDialog(int result);
-    // Centres the window on its parent, or on the screen without one.
+    // Centres the window on its parent, or on the screen without one; never past an edge of the screen.
     void CenterWindow();
 
     // The pixel rectangle of a rectangle in dialog units, and the base units in use.
@@ -70,6 +70,9 @@ public:
     const CDialogUnits& Units() const { return m_units; }
     // The font the template names (face and point size), with a generic family as fallback.
     static QFont TemplateFont(const DialogTemplate& dialogTemplate);
+    // A font of that face and point size; a serif or sans-serif family stands in for a face the system
+    // does not know (or an empty one).
+    static QFont MakeFont(std::u16string_view face, int pointSize);
 
     // ----- Controls by id. An unknown id is ignored (getters answer empty, false, -1 or 0).
     QWidget* Control(int id) const;
@@ -157,6 +160,8 @@ protected:
     virtual void OnOK();
     // IDCANCEL without handler: ends the dialog with IDCANCEL.
     virtual void OnCancel();
+    // The font the controls are built with and measured in: the template's.
+    virtual QFont DialogFont() const { return TemplateFont(*m_template); }
     // The height in pixels a line of text must fit in once the window is fitted to a small screen: the
     // lowest label, button or check box of the template as placed, or the inside of its lowest edit. A
     // dialog with controls placed elsewhere adds theirs.

@@ -60,7 +60,10 @@ struct DialogTemplate {
     const ControlTemplate* Find(int controlId) const;
 };
 
-// Templates 100 (about box), 102 and 1002 (main window, normal and small screen); nullptr for other ids.
+// Templates 100 (about box), 102 and 1002 (main window, normal and small screen), 1000 and 1001 (keypad,
+// wide and narrow); nullptr for other ids.
 const DialogTemplate* FindDialogTemplate(int id);
+// The keypad templates alone.
+const DialogTemplate* FindKeypadTemplate(int id);
 
 }  // namespace editusr

@@ -237,7 +237,7 @@ const DialogTemplate* FindDialogTemplate(int id) {
         case IDD_EDITUSR_DIALOG_SMALL:
             return &kMainSmall;
         default:
-            return nullptr;
+            return FindKeypadTemplate(id);
     }
 }
 

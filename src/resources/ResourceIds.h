@@ -7,6 +7,15 @@ namespace editusr {
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_EDITUSR_DIALOG = 102;         // main window, normal screens
 inline constexpr int IDD_EDITUSR_DIALOG_SMALL = 1002;  // main window, small screens
+inline constexpr int IDD_ALPHA_KEYPAD_WIDE = 1000;      // on-screen keypad with a numeric block
+inline constexpr int IDD_ALPHA_KEYPAD = 1001;           // on-screen keypad, narrow
+
+// On-screen keypad. Its character keys have the character's code as id (A is 65, space is 32).
+inline constexpr int IDC_KEYPAD_CLEAR = 1100;
+inline constexpr int IDC_KEYPAD_CAPS_LOCK = 1101;
+inline constexpr int IDC_KEYPAD_VALUE = 1102;
+inline constexpr int IDC_KEYPAD_BACKSPACE = 1103;
+inline constexpr int IDC_KEYPAD_VALUE_LABEL = 1104;
 
 // Icon.
 inline constexpr int IDR_MAINFRAME = 128;
