@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # End to end, as a user would: starts the real editusr under Xvfb on a copy of the demo project, clicks
-# Add Group and Add User, types the new user's name, description and password with real key events,
-# clicks Save as, types the new file's name (without extension) into the file dialog, clicks OK, and reads
-# the saved file back with rtusers show --json.
+# Add Group and Add User, enters the new user's name and password, saves, and reads the saved file back
+# with rtusers show --json.
 #
-#   save-as.sh EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
+#   edit-and-save.sh typed EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
+#       name, description and password typed with real key events; Save as, the new file's name typed
+#       without extension into the file dialog; then OK.
+#   edit-and-save.sh keypad EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
+#       name and password entered with mouse clicks only: the fields' "..." buttons and the on-screen
+#       keypad's keys; then OK, which saves the project's own users file.
 #
 # Exits 77 (skipped) when Xvfb, xdotool or python3 is missing.
 set -euo pipefail
-editusr=$1 rtusers=$2 demo=$3
-shift 3
+mode=$1 editusr=$2 rtusers=$3 demo=$4
+shift 4
 switches=("$@")
 for tool in Xvfb xdotool python3; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -60,33 +64,81 @@ type_text() {
     sleep 0.5
 }
 
-name="Mario Rossi" description="Line 7 operator" password="s3cret-7"
+name="Mario Rossi" password="s3cret-7"
+
+# The narrow keypad (template 1001, 208 x 126 dialog units): where each key is.
+keypad_rows=("1234567890*" "QWERTYUIOP?/" "ASDFGHJKL;@+" "ZXCVBNM,:.-")
+keypad_click() {  # x y in dialog units of the keypad window; a key changes nothing but the keypad
+    xdotool mousemove --sync $((KX + $1 * KW / 208)) $((KY + $2 * KH / 126)) click 1
+    sleep 0.15
+}
+# Enters text into the keypad titled $1 by clicking its keys, then Enter.
+keypad_enter() {
+    local keypad
+    keypad=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || fail "no keypad titled $1"
+    eval "$(xdotool getwindowgeometry --shell "$keypad" | sed 's/^/K/')"  # KX KY KWIDTH KHEIGHT
+    KW=$KWIDTH KH=$KHEIGHT
+    keypad_click 161 97  # Delete
+    local caps=on text=$2 i character upper row at
+    for ((i = 0; i < ${#text}; i++)); do
+        character=${text:i:1}
+        upper=${character^^}
+        if [[ $character =~ [a-z] && $caps == on ]] || [[ $character =~ [A-Z] && $caps == off ]]; then
+            keypad_click 25 97  # Caps Lock
+            [ $caps = on ] && caps=off || caps=on
+        fi
+        if [ "$character" = " " ]; then
+            keypad_click 81 97
+            continue
+        fi
+        for row in 0 1 2 3; do
+            at=${keypad_rows[row]%%"$upper"*}
+            if [ "$at" != "${keypad_rows[row]}" ]; then
+                keypad_click $((7 + ${#at} * 16 + 7)) $((25 + row * 16 + 6))
+                continue 2
+            fi
+        done
+        fail "no key for '$character'"
+    done
+    keypad_click 82 116  # Enter
+    sleep 1
+}
 
 click_template 262 27    # Add Group
 click_template 262 43    # Add User: a user of the new group
-click_canvas 170 224     # the name
-type_text "$name"
-click_canvas 170 264     # the description (the name is checked and committed)
-type_text "$description"
-click_canvas 170 304     # the password
-type_text "$password"
-click_template 262 91    # Save as (the password is committed first)
+if [ "$mode" = typed ]; then
+    description="Line 7 operator"
+    click_canvas 170 224     # the name
+    type_text "$name"
+    click_canvas 170 264     # the description (the name is checked and committed)
+    type_text "$description"
+    click_canvas 170 304     # the password
+    type_text "$password"
+    click_template 262 91    # Save as (the password is committed first)
 
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || fail "no save dialog"
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
-xdotool type --delay 20 "$work/out/Saved"
-xdotool key Return
-timeout 30 xdotool search --sync --onlyvisible --name '^Edit Varnolux Users - Saved$' >/dev/null ||
-    fail "the title does not show the saved file"
+    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || fail "no save dialog"
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.3
+    xdotool type --delay 20 "$work/out/Saved"
+    xdotool key Return
+    timeout 30 xdotool search --sync --onlyvisible --name '^Edit Varnolux Users - Saved$' >/dev/null ||
+        fail "the title does not show the saved file"
+    saved="$work/out/Saved.rtusers"
+else
+    description=""
+    click_canvas 35 224      # the name's "..." button
+    keypad_enter Name "$name"
+    click_canvas 35 304      # the password's "..." button
+    keypad_enter Password "$password"
+    saved="$work/Plant/Plant.rtusers"
+fi
 
-click_template 28 244    # OK: saved again, and the program ends
+click_template 28 244    # OK: saved, and the program ends
 for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after OK"; fi
 wait "$editor_pid" || fail "editusr ended with status $?"
 editor_pid=""
 
-saved="$work/out/Saved.rtusers"
 [ -f "$saved" ] || fail "no file $saved (the extension is added to a name typed without one)"
 encrypted=no
 [ "$(head -c 2 "$saved" | od -An -tx1 | tr -d ' ')" = "fffe" ] || encrypted=yes
