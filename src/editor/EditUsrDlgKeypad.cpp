@@ -49,11 +49,10 @@ constexpr KeypadButton kKeypadButtons[] = {
 };
 
 // The edits that show the soft input panel while they have the focus.
-constexpr int kPanelEdits[] = {IDC_NAME,          IDC_DESCRIPTION,  IDC_PASSWORD,       IDC_NUMERIC_PASSWORD,
-                               IDC_EXPIRY,        IDC_AUTO_LOGOFF,  IDC_WEB_LOGOFF,     IDC_MOBILE_COUNTRY,
-                               IDC_MOBILE_AREA,   IDC_MOBILE_NUMBER, IDC_VOICE_COUNTRY, IDC_VOICE_AREA,
-                               IDC_VOICE_NUMBER,  IDC_FAX_COUNTRY,  IDC_FAX_AREA,       IDC_FAX_NUMBER,
-                               IDC_EMAIL,         IDC_MESSENGER};
+constexpr int kPanelEdits[] = {
+    IDC_NAME,         IDC_DESCRIPTION,    IDC_PASSWORD,    IDC_NUMERIC_PASSWORD, IDC_EXPIRY,        IDC_AUTO_LOGOFF,
+    IDC_WEB_LOGOFF,   IDC_MOBILE_COUNTRY, IDC_MOBILE_AREA, IDC_MOBILE_NUMBER,    IDC_VOICE_COUNTRY, IDC_VOICE_AREA,
+    IDC_VOICE_NUMBER, IDC_FAX_COUNTRY,    IDC_FAX_AREA,    IDC_FAX_NUMBER,       IDC_EMAIL,         IDC_MESSENGER};
 
 }  // namespace
 

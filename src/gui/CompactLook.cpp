@@ -22,7 +22,8 @@ constexpr int kSmallScreenLineHeight = 10;
 
 QSize ScreenRoom(const QWidget& window) {
     const ScreenSize screen = CSystem::Current().GetScreenSize();
-    return {std::max(1, screen.width), std::max(1, screen.height - window.style()->pixelMetric(QStyle::PM_TitleBarHeight))};
+    return {std::max(1, screen.width),
+            std::max(1, screen.height - window.style()->pixelMetric(QStyle::PM_TitleBarHeight))};
 }
 
 QFont CompactFont(int lineHeight, int maxPixelSize) {

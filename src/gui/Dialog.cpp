@@ -321,34 +321,45 @@ void CDialog::MoveControl(int id, const QRect& rect) {
 }
 
 void CDialog::FitTextToWidth(QWidget* widget) const {
-    if (m_compactLine == 0) return;
     // The room for the text: a label's width; a button's less its frame and padding; a check box's less
     // its mark and the space after it.
     auto* label = qobject_cast<QLabel*>(widget);
     auto* button = qobject_cast<QAbstractButton*>(widget);
-    if ((label == nullptr || label->pixmap().isNull() == false) && button == nullptr) return;
+    if ((label == nullptr || !label->pixmap().isNull()) && button == nullptr) return;
     int room = widget->width();
     if (auto* box = qobject_cast<QCheckBox*>(widget)) {
         room -= box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
                 box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) + 1;
     } else if (button != nullptr) {
-        room -= 6;
+        room -= m_compactLine > 0 ? 6 : 8;
     }
     const QString text = FullText(widget);
+    // A button shows "&&" as "&" and no other '&'.
+    QString shownText = text;
+    if (button != nullptr)
+        shownText.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+            .remove(QLatin1Char('&'))
+            .replace(QLatin1Char('\x01'), QLatin1Char('&'));
 
     // The window's font where the text fits in it, else the largest smaller size that fits; a text too wide
     // even then ends in an ellipsis, and the control shows it whole as its tool tip.
     QFont font = this->font();
-    for (int size = font.pixelSize(); size > kSmallestTextPixels; --size) {
-        if (QFontMetrics(font).horizontalAdvance(text) <= room) break;
-        font.setPixelSize(size - 1);
+    const int fullSize = QFontInfo(font).pixelSize();
+    int size = fullSize;
+    font.setPixelSize(size);
+    while (size > kSmallestTextPixels && QFontMetrics(font).horizontalAdvance(shownText) > room)
+        font.setPixelSize(--size);
+    if (size == fullSize) {
+        widget->setFont(this->font());
+    } else {
+        widget->setFont(font);
     }
-    widget->setFont(font);
-    const QFontMetrics metrics(font);
-    const bool fits = metrics.horizontalAdvance(text) <= room;
-    const QString shown = fits ? text : metrics.elidedText(text, Qt::ElideRight, room);
+    const QFontMetrics metrics(widget->font());
+    const bool fits = metrics.horizontalAdvance(shownText) <= room;
+    if (fits && !widget->property(kFullTextProperty).isValid()) return;
     widget->setProperty(kFullTextProperty, fits ? QVariant() : QVariant(text));
     widget->setToolTip(fits ? QString() : text);
+    const QString shown = fits || button != nullptr ? text : metrics.elidedText(text, Qt::ElideRight, room);
     if (label != nullptr) {
         label->setText(shown);
     } else {

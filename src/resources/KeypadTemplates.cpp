@@ -25,9 +25,9 @@ constexpr auto kKeyLabels = MakeKeyLabels();
 // A character key: its id is the code of the character it types, its label the character. The '&' key
 // shows "&&", the way a button label shows one '&'.
 constexpr ControlTemplate Key(char16_t character, int x, int y, int width, int height) {
-    const std::u16string_view label = character == u'&'
-                                          ? std::u16string_view(u"&&")
-                                          : std::u16string_view(kKeyLabels[static_cast<size_t>(character - u' ')].data(), 1);
+    const std::u16string_view label =
+        character == u'&' ? std::u16string_view(u"&&")
+                          : std::u16string_view(kKeyLabels[static_cast<size_t>(character - u' ')].data(), 1);
     return {static_cast<int>(character), K::Button, 0, label, S::None, {x, y, width, height}};
 }
 

@@ -206,8 +206,8 @@ TEST_F(FileCommands, TheRulesOfTheCommandLineStopTheSaveWithTheirMessages) {
 
 TEST_F(FileCommands, WithoutRulesEveryUserOfAGroupIsWrittenAndUsersOfNoGroupAreNot) {
     Settings().m_project.Open(PathOf("Plant.quelprj"), false, 0, 0);
-    Settings().m_project.m_users.SetUser(MakeUser(u"", u"Spare", u"", u"p"));        // an empty name
-    Settings().m_project.m_users.SetUser(MakeUser(u"ghost", u"Gone", u"", u"p"));    // a group no longer there
+    Settings().m_project.m_users.SetUser(MakeUser(u"", u"Spare", u"", u"p"));           // an empty name
+    Settings().m_project.m_users.SetUser(MakeUser(u"ghost", u"Gone", u"", u"p"));       // a group no longer there
     Settings().m_project.m_users.SetUser(MakeUser(u"dora", u"LINE", u"Shift D", u""));  // its group in capitals
     CEditUsrDlg& dialog = Create();
 
@@ -358,9 +358,9 @@ TEST_F(FileCommands, OpenFileEveryBranch) {
         int answer;     // to "Save changes?"; 0: not asked
         // The file dialogs in order: an open dialog or not (a save dialog), and its answer (nullptr: cancel).
         std::vector<std::pair<bool, const char*>> dialogs;
-        bool opened;                       // Other.rtusers is shown
-        bool savedToPlant;                 // Plant.rtusers holds the new group
-        const char* savedAs;               // a file written under a chosen name, or nullptr
+        bool opened;          // Other.rtusers is shown
+        bool savedToPlant;    // Plant.rtusers holds the new group
+        const char* savedAs;  // a file written under a chosen name, or nullptr
         bool modifiedAfter;
     };
     const Case cases[] = {
@@ -431,8 +431,8 @@ TEST_F(FileCommands, OpenFileEveryBranch) {
         ASSERT_EQ(m_files.Requests().size(), c.dialogs.size());
         for (size_t i = 0; i < c.dialogs.size(); ++i) {
             EXPECT_EQ(m_files.Requests()[i].open, c.dialogs[i].first) << i;
-            EXPECT_EQ(m_files.Requests()[i].flags, c.dialogs[i].first ? OFN_FILEMUSTEXIST | OFN_HIDEREADONLY
-                                                                      : OFN_CREATEPROMPT | OFN_HIDEREADONLY);
+            EXPECT_EQ(m_files.Requests()[i].flags,
+                      c.dialogs[i].first ? OFN_FILEMUSTEXIST | OFN_HIDEREADONLY : OFN_CREATEPROMPT | OFN_HIDEREADONLY);
         }
 
         EXPECT_EQ(EditorRecords(), c.opened ? other : shown);

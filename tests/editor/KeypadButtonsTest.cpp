@@ -153,8 +153,12 @@ TEST_F(KeypadButtons, WhatTheKeypadReturnsIsCheckedOrCommitted) {
     const Case cases[] = {
         // The starting text is selected: the first key replaces it.
         {"level combo: User Level 5 (5) -> 7", IDC_KEYPAD_LEVEL, {'7'}, CUser::Level, u"7", u"Anna"},
-        {"e-mail typed in lower case", IDC_KEYPAD_EMAIL, {IDC_KEYPAD_CAPS_LOCK, 'A', '@', 'B', '.', 'C'}, CUser::Email,
-         u"a@b.c", u"Anna"},
+        {"e-mail typed in lower case",
+         IDC_KEYPAD_EMAIL,
+         {IDC_KEYPAD_CAPS_LOCK, 'A', '@', 'B', '.', 'C'},
+         CUser::Email,
+         u"a@b.c",
+         u"Anna"},
         {"expiry days", IDC_KEYPAD_EXPIRY, {'4', '5'}, CUser::ExpDaysPassw, u"45", u"Anna"},
         {"a new name, checked and stored", IDC_KEYPAD_NAME, {'Z', 'E', 'D'}, CUser::Name, u"ZED", u"ZED"},
         {"password, checked and stored", IDC_KEYPAD_PASSWORD, {'P', 'W', '9'}, CUser::Password, u"PW9", u"Anna"},

@@ -97,8 +97,9 @@ TEST_F(AlphaKeypad, TheWideLayoutAloneHasTheSymbolRow) {
     // Both have every letter and digit, space and the command keys.
     for (bool wide : {false, true}) {
         Show(wide);
-        for (int key : std::initializer_list<int>{'A', 'Z', '0', '9', ' ', '@', '-', '.', IDOK, IDCANCEL, IDC_KEYPAD_CLEAR, IDC_KEYPAD_CAPS_LOCK,
-                        IDC_KEYPAD_BACKSPACE, IDC_KEYPAD_VALUE})
+        for (int key :
+             std::initializer_list<int>{'A', 'Z', '0', '9', ' ', '@', '-', '.', IDOK, IDCANCEL, IDC_KEYPAD_CLEAR,
+                                        IDC_KEYPAD_CAPS_LOCK, IDC_KEYPAD_BACKSPACE, IDC_KEYPAD_VALUE})
             EXPECT_NE(m_keypad->Control(key), nullptr) << wide << " " << key;
         EXPECT_EQ(m_keypad->TemplateId(), wide ? IDD_ALPHA_KEYPAD_WIDE : IDD_ALPHA_KEYPAD);
     }

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "resources/DialogTemplate.h"
 #include "resources/FieldCanvas.h"
@@ -63,8 +64,33 @@ TEST(DialogTemplates, DialogsAndFonts) {
     const DialogTemplate* normal = FindDialogTemplate(IDD_EDITUSR_DIALOG);
     const DialogTemplate* small = FindDialogTemplate(IDD_EDITUSR_DIALOG_SMALL);
     ASSERT_TRUE(about && normal && small);
-    EXPECT_EQ(FindDialogTemplate(1000), nullptr);  // the keypad's templates are not here yet
     EXPECT_EQ(FindDialogTemplate(0), nullptr);
+    EXPECT_EQ(FindDialogTemplate(999), nullptr);
+
+    // The keypads: narrow 208 x 126, wide 300 x 128, both with the caption and font the keypad replaces.
+    for (auto [id, width, height] :
+         {std::tuple{IDD_ALPHA_KEYPAD, 208, 126}, std::tuple{IDD_ALPHA_KEYPAD_WIDE, 300, 128}}) {
+        const DialogTemplate* keypad = FindDialogTemplate(id);
+        ASSERT_NE(keypad, nullptr) << id;
+        EXPECT_EQ(keypad->width, width);
+        EXPECT_EQ(keypad->height, height);
+        EXPECT_EQ(keypad->caption, u"Alphanumeric Keypad Entry");
+        // Every control lies inside the keypad, and no two keys overlap.
+        for (const ControlTemplate& control : keypad->controls) {
+            EXPECT_GE(control.rect.x, 0) << control.id;
+            EXPECT_LE(control.rect.x + control.rect.width, width) << control.id;
+            EXPECT_LE(control.rect.y + control.rect.height, height) << control.id;
+            for (const ControlTemplate& other : keypad->controls) {
+                if (&other == &control || control.kind != ControlKind::Button || other.kind != ControlKind::Button)
+                    continue;
+                const bool apart = control.rect.x + control.rect.width <= other.rect.x ||
+                                   other.rect.x + other.rect.width <= control.rect.x ||
+                                   control.rect.y + control.rect.height <= other.rect.y ||
+                                   other.rect.y + other.rect.height <= control.rect.y;
+                EXPECT_TRUE(apart) << control.id << " " << other.id;
+            }
+        }
+    }
 
     EXPECT_EQ(about->width, 251);
     EXPECT_EQ(about->height, 46);
