@@ -41,11 +41,7 @@ protected:
     }
 
     CEditUsrDlg& Create() {
-        m_dialog = new CEditUsrDlg(Settings(), 102);
-        EXPECT_TRUE(m_dialog->Create());
-        m_dialog->show();
-        m_dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_dialog));
+        m_dialog = ShowEditor(Settings());
         return *m_dialog;
     }
 

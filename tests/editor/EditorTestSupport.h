@@ -80,6 +80,17 @@ protected:
     std::unique_ptr<CTestMachine> m_machine;
 };
 
+// The main window (template 102) over the settings, created, shown and active; it deletes itself when it
+// closes.
+inline CEditUsrDlg* ShowEditor(CAppSettings& settings) {
+    auto* dialog = new CEditUsrDlg(settings, 102);
+    EXPECT_TRUE(dialog->Create());
+    dialog->show();
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    return dialog;
+}
+
 // A click on a row of the item list, as the pointer makes it.
 inline void ClickRow(CEditUsrDlg& dialog, int row) {
     CReportList* list = dialog.List(IDC_ITEM_LIST);

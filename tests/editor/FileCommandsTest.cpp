@@ -36,6 +36,14 @@ CUser MakeUser(std::u16string name, std::u16string group, std::u16string descrip
     return user;
 }
 
+// Plant's records: the group Line with anna and bob, and the empty group Spare.
+void PlantRecords(CUserGroupList& groups, CUserList& users) {
+    groups.SetGroup(CRecordEditor::NewGroupRecord(u"Line"));
+    groups.SetGroup(CRecordEditor::NewGroupRecord(u"Spare"));
+    users.SetUser(MakeUser(u"anna", u"Line", u"Shift A", u"apple"));
+    users.SetUser(MakeUser(u"bob", u"Line", u"Shift B", u"berry"));
+}
+
 class FileCommands : public EditorTest {
 protected:
     void SetUp() override {
@@ -45,13 +53,9 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "editusr-files-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
-        // Plant: the group Line with anna and bob, and the empty group Spare.
         CUserGroupList groups;
         CUserList users;
-        groups.SetGroup(CRecordEditor::NewGroupRecord(u"Line"));
-        groups.SetGroup(CRecordEditor::NewGroupRecord(u"Spare"));
-        users.SetUser(MakeUser(u"anna", u"Line", u"Shift A", u"apple"));
-        users.SetUser(MakeUser(u"bob", u"Line", u"Shift B", u"berry"));
+        PlantRecords(groups, users);
         ASSERT_TRUE(CRuntimeUsersProject::WriteUsersFile(PathOf("Plant.rtusers"), groups, users, false));
         // Other: one group with one user, to be opened.
         CUserGroupList otherGroups;
@@ -88,11 +92,7 @@ protected:
     }
     // The window over whatever the project holds now.
     CEditUsrDlg& Create() {
-        m_dialog = new CEditUsrDlg(Settings(), 102);
-        EXPECT_TRUE(m_dialog->Create());
-        m_dialog->show();
-        m_dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_dialog));
+        m_dialog = ShowEditor(Settings());
         return *m_dialog;
     }
 
@@ -399,10 +399,7 @@ TEST_F(FileCommands, OpenFileEveryBranch) {
         // The editor's content: Plant's records, bound to the file or not.
         CUserGroupList groups;
         CUserList users;
-        groups.SetGroup(CRecordEditor::NewGroupRecord(u"Line"));
-        groups.SetGroup(CRecordEditor::NewGroupRecord(u"Spare"));
-        users.SetUser(MakeUser(u"anna", u"Line", u"Shift A", u"apple"));
-        users.SetUser(MakeUser(u"bob", u"Line", u"Shift B", u"berry"));
+        PlantRecords(groups, users);
         groups.CopyTo(Settings().m_project.m_groups);
         users.CopyTo(Settings().m_project.m_users);
         Settings().m_project.m_fileBound = c.bound;

@@ -47,11 +47,7 @@ protected:
         m_settings = std::make_unique<CAppSettings>();
         m_settings->m_showSoftInputPanel = showPanel;
         m_settings->m_project.Open(PlantProject(), false, 0, 0);
-        m_dialog = new CEditUsrDlg(*m_settings, 102);
-        EXPECT_TRUE(m_dialog->Create());
-        m_dialog->show();
-        m_dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_dialog));
+        m_dialog = ShowEditor(*m_settings);
         m_messages.Clear();
         return *m_dialog;
     }
