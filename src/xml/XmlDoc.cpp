@@ -205,7 +205,8 @@ bool CXmlDoc::FillDocument(size_t length, const std::function<size_t(char16_t* b
     if (!tooLarge) {
         if (length + 1 > m_capacity) ResizeText(length + 1);
         m_length = 0;
-        filled = FindUnit(m_text, 0, std::min(fill(m_text), length), u'\0');  // the text ends at a zero unit
+        filled = CXmlScan::FindUnit(m_text, 0, static_cast<uint32_t>(std::min(fill(m_text), length)),
+                                    u'\0');  // the text ends at a zero unit
     }
     m_text[filled] = 0;
     m_length = static_cast<uint32_t>(filled);

@@ -1,5 +1,7 @@
 #include "xml/XmlScan.h"
 
+#include "platform/Text.h"
+
 namespace editusr {
 
 namespace {
@@ -47,12 +49,19 @@ uint32_t CXmlScan::FindMarkupScalar(const char16_t* t, uint32_t i, uint32_t) {
     return i;
 }
 
+uint32_t CXmlScan::FindUnitScalar(const char16_t* t, uint32_t i, uint32_t end, char16_t c) {
+    return static_cast<uint32_t>(editusr::FindUnit(t, i, end, c));
+}
+
 #if !defined(__x86_64__)
 uint32_t CXmlScan::FindTagEndAvx512(const char16_t* t, uint32_t i, uint32_t end) {
     return FindTagEndScalar(t, i, end);
 }
 uint32_t CXmlScan::FindMarkupAvx512(const char16_t* t, uint32_t i, uint32_t end) {
     return FindMarkupScalar(t, i, end);
+}
+uint32_t CXmlScan::FindUnitAvx512(const char16_t* t, uint32_t i, uint32_t end, char16_t c) {
+    return FindUnitScalar(t, i, end, c);
 }
 #endif
 

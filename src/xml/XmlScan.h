@@ -1,5 +1,6 @@
 #pragma once
-// The scans of the tokenizer that read long runs of text: the end of a start tag, the next markup.
+// The scans of the engine that read long runs of text: the end of a start tag, the next markup, the
+// zero unit that ends a text.
 // Each comes plain and, where the processor has AVX-512BW, with wide compares over 64 units a step;
 // both give the same offsets on any text.
 
@@ -28,10 +29,18 @@ public:
         return s_path == XmlScanPath::Avx512 ? FindMarkupAvx512(t, i, end) : FindMarkupScalar(t, i, end);
     }
 
+    // Offset of the first unit c in t[i, end), or end. For long runs: a short one is quicker with
+    // the four-units-a-step FindUnit of the text helpers, inlined.
+    static uint32_t FindUnit(const char16_t* t, uint32_t i, uint32_t end, char16_t c) {
+        return s_path == XmlScanPath::Avx512 ? FindUnitAvx512(t, i, end, c) : FindUnitScalar(t, i, end, c);
+    }
+
     static uint32_t FindTagEndScalar(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindMarkupScalar(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindTagEndAvx512(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindMarkupAvx512(const char16_t* t, uint32_t i, uint32_t end);
+    static uint32_t FindUnitScalar(const char16_t* t, uint32_t i, uint32_t end, char16_t c);
+    static uint32_t FindUnitAvx512(const char16_t* t, uint32_t i, uint32_t end, char16_t c);
 
 private:
     static XmlScanPath s_path;

@@ -95,6 +95,26 @@ SCAN_TARGET uint32_t CXmlScan::FindMarkupAvx512(const char16_t* t, uint32_t i, u
     }
 }
 
+// 32 units a step, the last step's load masked at end.
+namespace {
+
+SCAN_TARGET __mmask32 Before(uint32_t i, uint32_t end) {
+    return end - i >= 32 ? ~__mmask32(0) : __mmask32((uint32_t(1) << (end - i)) - 1);
+}
+
+}  // namespace
+
+SCAN_TARGET uint32_t CXmlScan::FindUnitAvx512(const char16_t* t, uint32_t i, uint32_t end, char16_t c) {
+    const __m512i wanted = _mm512_set1_epi16(static_cast<short>(c));
+    for (; i < end; i += 32) {
+        const __mmask32 valid = Before(i, end);
+        const __m512i units = _mm512_maskz_loadu_epi16(valid, t + i);
+        const __mmask32 hits = _mm512_mask_cmpeq_epi16_mask(valid, units, wanted);
+        if (hits != 0) return i + static_cast<uint32_t>(std::countr_zero(hits));
+    }
+    return end;
+}
+
 #undef SCAN_TARGET
 
 }  // namespace editusr

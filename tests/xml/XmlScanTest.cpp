@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -43,10 +44,11 @@ private:
     char16_t* m_text = nullptr;
 };
 
-// Units that matter to the scans, often; letters, a unit above the Basic Latin block and, rarely,
+// Units that matter to the scans, often; letters, units above the Basic Latin block and, rarely,
 // zero in between.
 std::u16string RandomMarkup(std::mt19937& random, size_t length) {
-    static const char16_t kUnits[] = {u'>', u'"', u'\'', u'<', u'a', u'b', u' ', u'=', u'/', u'\u00e9', u'\u3e3e'};
+    static const char16_t kUnits[] = {u'>', u'"', u'\'', u'<',      u'a',      u'b',      u' ',     u'=',
+                                      u'/', u'?', u'@',  u'\u00e9', u'\u3e3e', u'\u8000', u'\uffff'};
     std::u16string text(length, u'a');
     const int density = static_cast<int>(random() % 4);  // how much of the text is plain letters
     for (char16_t& c : text) {
@@ -83,6 +85,13 @@ TEST_F(XmlScanTest, WideScansFindWhatThePlainOnesFind) {
                     << "tag end, length " << length << " from " << i;
                 ASSERT_EQ(CXmlScan::FindMarkupAvx512(t, i, end), CXmlScan::FindMarkupScalar(t, i, end))
                     << "markup, length " << length << " from " << i;
+                // The bounded scan, up to the text's end and to a point before it.
+                for (const uint32_t to : {end, end - std::min(end - i, i % 37)}) {
+                    for (const char16_t c : {u'"', u'\'', u'\0', u'\u3e3e'}) {
+                        ASSERT_EQ(CXmlScan::FindUnitAvx512(t, i, to, c), CXmlScan::FindUnitScalar(t, i, to, c))
+                            << "unit " << int(c) << ", length " << length << " from " << i << " to " << to;
+                    }
+                }
             }
         }
     }
