@@ -186,7 +186,9 @@ bool CXmlDoc::SetDocument(const char16_t* text) {
 }
 
 bool CXmlDoc::SetDocument(std::u16string_view text) {
-    size_t length = std::min(text.find(u'\0'), text.size());
+    // Searched no further than one unit past the longest text: a longer one is too large either way.
+    const uint32_t searched = static_cast<uint32_t>(std::min<size_t>(text.size(), size_t(kMaxDocumentLength) + 1));
+    size_t length = CXmlScan::FindUnit(text.data(), 0, searched, u'\0');
     const bool tooLarge = length > kMaxDocumentLength;
     if (tooLarge) length = 0;
     if (length + 1 > m_capacity) ResizeText(length + 1);
