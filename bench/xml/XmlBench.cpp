@@ -14,6 +14,7 @@
 
 #include "platform/Text.h"
 #include "xml/XmlDoc.h"
+#include "xml/XmlScan.h"
 
 namespace editusr {
 namespace {
@@ -240,6 +241,15 @@ void BM_Parse_CXmlDoc(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse_CXmlDoc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same parse with the tokenizer's plain scans instead of the widest ones this processor has.
+void BM_Parse_CXmlDoc_PlainScans(benchmark::State& state) {
+    const XmlScanPath widest = CXmlScan::Path();
+    CXmlScan::SetPath(XmlScanPath::Scalar);
+    BM_Parse_CXmlDoc(state);
+    CXmlScan::SetPath(widest);
+}
+BENCHMARK(BM_Parse_CXmlDoc_PlainScans)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // A new document each time: the text is copied in and the index allocated afresh.
 void BM_Parse_CXmlDoc_NewDocument(benchmark::State& state) {
     const std::u16string& text = BigText();
@@ -270,6 +280,14 @@ void BM_Parse_Adversarial(benchmark::State& state) {
     state.counters["elements"] = doc.GetRecordCount() - 1;
 }
 BENCHMARK(BM_Parse_Adversarial)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Parse_Adversarial_PlainScans(benchmark::State& state) {
+    const XmlScanPath widest = CXmlScan::Path();
+    CXmlScan::SetPath(XmlScanPath::Scalar);
+    BM_Parse_Adversarial(state);
+    CXmlScan::SetPath(widest);
+}
+BENCHMARK(BM_Parse_Adversarial_PlainScans)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Parse_RapidXml(benchmark::State& state) {
     std::u16string text = BigText();  // RapidXML wants a writable zero-terminated buffer

@@ -184,11 +184,13 @@ size_t COXConvertedFile::ReadBlocks(uint8_t* destination, size_t count) {
 // place, a short last block zero-filled first. Bytes read.
 size_t COXConvertedFile::ReadAndConvert(uint8_t* destination, size_t bytes) {
     const size_t pieceBytes = PieceBytes / m_blockSize * m_blockSize;
-    const size_t cores = std::min<size_t>(std::thread::hardware_concurrency(), 8);
     auto zeroFillLastBlock = [&](size_t got) {
         std::memset(destination + got, 0, (got + m_blockSize - 1) / m_blockSize * m_blockSize - got);
     };
-    if (!m_conversion || pieceBytes == 0 || bytes < 2 * pieceBytes || cores < 2) {
+    const bool large = m_conversion && pieceBytes != 0 && bytes >= 2 * pieceBytes;
+    // Asked only for a large read: the answer comes from reading a file of the system.
+    const size_t cores = large ? std::min<size_t>(std::thread::hardware_concurrency(), 8) : 1;
+    if (cores < 2) {
         const size_t got = FileRead(destination, bytes);
         zeroFillLastBlock(got);
         FromFile(destination, destination, (got + m_blockSize - 1) / m_blockSize);

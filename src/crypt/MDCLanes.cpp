@@ -63,8 +63,9 @@ constexpr size_t ParallelBlocks = 65536;
 template <bool Encode>
 void ConvertOnCores(CipherPath path, const MDCSchedule& k1, const MDCSchedule& k2, const uint8_t* in, uint8_t* out,
                     size_t count) {
-    const size_t cores = std::min<size_t>(std::thread::hardware_concurrency(), 8);
-    if (count < ParallelBlocks || cores < 2) {
+    // The count is checked first: asking for the cores reads a file of the system each time.
+    const size_t cores = count < ParallelBlocks ? 1 : std::min<size_t>(std::thread::hardware_concurrency(), 8);
+    if (cores < 2) {
         Convert<Encode>(path, k1, k2, in, out, count);
         return;
     }

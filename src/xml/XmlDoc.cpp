@@ -8,26 +8,19 @@
 
 #include "platform/Text.h"
 #include "xml/LargeMemory.h"
+#include "xml/XmlScan.h"
+#include "xml/XmlTokenizer.h"
 
 namespace editusr {
 
 namespace {
 
 using Record = XmlElementRecord;
-
-constexpr bool IsWhite(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-// First character of a start tag's name.
-constexpr bool IsNameStart(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c >= u'a';
-}
-
-// End of a tag name as the tokenizer reads it.
-constexpr bool IsTokenNameEnd(char16_t c) {
-    return IsWhite(c) || c == u'/' || c == u'>' || c == 0;
-}
+using xml::IsNameStart;
+using xml::IsTokenNameEnd;
+using xml::IsWhite;
+using xml::NextToken;
+using xml::Token;
 
 // End of a tag name as GetTagName reads it.
 constexpr bool IsTagNameEnd(char16_t c) {
@@ -64,47 +57,6 @@ bool IsAttributeName(std::u16string_view name) {
     });
 }
 
-struct Token {
-    int kind = kXmlEndOfDocument;
-    uint32_t start = 0;
-    uint32_t end = 0;                    // one past the last character
-    uint32_t nameEnd = 0;                // start and end tags: end of the name (it starts after '<' or "</")
-    bool empty = false;                  // start tag written <name/>
-    const char* incorrect = nullptr;     // error: "Incorrect <this> at offset"
-    const char* unterminated = nullptr;  // error: "<this> at offset ... unterminated"
-    uint32_t errorOffset = 0;
-};
-
-Token Unterminated(Token k, const char* what, uint32_t offset, uint32_t end) {
-    k.kind = kXmlError;
-    k.unterminated = what;
-    k.errorOffset = offset;
-    k.end = end;
-    return k;
-}
-
-// Incorrect markup: the token goes on to the next '>' outside quotes, or stops before a '<'.
-Token Incorrect(const char16_t* t, Token k, const char* what, uint32_t offset, uint32_t from,
-                const char* unterminatedWhat, uint32_t unterminatedOffset) {
-    uint32_t i = from;
-    for (;;) {
-        const char16_t c = t[i];
-        if (c == 0) return Unterminated(k, unterminatedWhat, unterminatedOffset, i);
-        if (c == u'<') break;
-        ++i;
-        if (c == u'>') break;
-        if (c == u'"' || c == u'\'') {
-            while (t[i] != c && t[i] != 0 && t[i] != u'<') ++i;
-            if (t[i] == c) ++i;
-        }
-    }
-    k.kind = kXmlError;
-    k.incorrect = what;
-    k.errorOffset = offset;
-    k.end = i;
-    return k;
-}
-
 // Index of the first unit at most '?' in t[i, end), or end; four units a step (little-endian lanes).
 // Every unit that ends a name in a start tag (white space, '=', '/', '>', '?', quotes) is one of them.
 uint32_t SkipNameUnits(const char16_t* t, uint32_t i, uint32_t end) {
@@ -119,176 +71,6 @@ uint32_t SkipNameUnits(const char16_t* t, uint32_t i, uint32_t end) {
     }
     while (i < end && t[i] > u'?') ++i;
     return i;
-}
-
-// Index of the '>' that ends a delimiter such as "?>", "-->" or "]]>", searched from `i`; the text's
-// end when there is none.
-uint32_t FindDelimiter(const char16_t* t, uint32_t i, char16_t before, bool twice) {
-    for (;;) {
-        const char16_t c = t[i];
-        if (c == 0) return i;
-        if (c == u'>' && t[i - 1] == before && (!twice || t[i - 2] == before)) return i;
-        ++i;
-    }
-}
-
-// Index of the next '>' outside quotes from `i`; the text's end when there is none.
-uint32_t FindTagEnd(const char16_t* t, uint32_t i) {
-    for (;;) {
-        char16_t c = t[i];
-        // Most characters of a start tag are letters, above every character that matters here.
-        while (c > u'>' || (c != u'>' && c != u'"' && c != u'\'' && c != 0)) c = t[++i];
-        if (c == u'>' || c == 0) return i;
-        ++i;
-        while (t[i] != c && t[i] != 0) ++i;
-        if (t[i] == 0) return i;
-        ++i;
-    }
-}
-
-Token ScanStartTag(const char16_t* t, uint32_t pos) {
-    Token k;
-    k.start = pos;
-    uint32_t i = pos + 1;
-    while (!IsTokenNameEnd(t[i])) ++i;
-    k.nameEnd = i;
-    i = FindTagEnd(t, i);
-    if (t[i] == 0) return Unterminated(k, "Element tag", pos, i);
-    k.kind = kXmlStartTag;
-    k.end = i + 1;
-    if (t[i - 1] == u'/') {
-        const char16_t before = t[i - 2];
-        k.empty = i - 1 == k.nameEnd || IsWhite(before) || before == u'"' || before == u'\'';
-    }
-    return k;
-}
-
-// A document type declaration; nested declarations and comments are passed over.
-Token ScanDoctype(const char16_t* t, uint32_t pos) {
-    Token k;
-    k.start = pos;
-    uint32_t lastGreater = pos;
-    uint32_t i = pos + 3;
-    for (;;) {
-        const char16_t c = t[i];
-        if (c == 0) return Unterminated(k, "Doctype", pos, i);
-        if (c == u'>') {
-            k.kind = kXmlDoctype;
-            k.end = i + 1;
-            return k;
-        }
-        if (c == u'<' && t[i + 1] == u'!') {
-            const char16_t kind = t[i + 2];
-            uint32_t j;
-            if (kind == u'-' && t[i + 3] == u'-') {
-                j = FindDelimiter(t, i + 4, u'-', true);
-            } else if (kind == u'E' || kind == u'A' || kind == u'N') {
-                j = FindTagEnd(t, i + 3);
-            } else {
-                return Incorrect(t, k, kind == u'-' ? "comment tag" : "! tag", lastGreater, i + 1, "Doctype", pos);
-            }
-            if (t[j] == 0) return Unterminated(k, "Doctype", pos, j);
-            lastGreater = j;
-            i = j + 1;
-            continue;
-        }
-        ++i;
-    }
-}
-
-// Reads one token from `pos`; `t` ends with a zero unit.
-Token NextToken(const char16_t* t, uint32_t pos) {
-    Token k;
-    k.start = pos;
-    char16_t c = t[pos];
-    if (c == 0) {
-        k.end = pos;
-        return k;
-    }
-    if (c != u'<') {
-        uint32_t i = pos;
-        while (IsWhite(t[i])) ++i;
-        if (t[i] == u'<' || t[i] == 0) {
-            k.kind = kXmlWhitespace;
-        } else {
-            while (t[i] != u'<' && t[i] != 0) ++i;
-            k.kind = kXmlText;
-        }
-        k.end = i;
-        return k;
-    }
-    c = t[pos + 1];
-    if (IsNameStart(c)) return ScanStartTag(t, pos);
-    uint32_t i;
-    switch (c) {
-        case u'/':
-            i = pos + 2;
-            while (!IsTokenNameEnd(t[i])) ++i;
-            k.nameEnd = i;
-            while (t[i] != u'>' && t[i] != 0) ++i;
-            if (t[i] == 0) return Unterminated(k, "Element end tag", pos, i);
-            k.kind = kXmlEndTag;
-            k.end = i + 1;
-            return k;
-        case u'?':
-            i = FindDelimiter(t, pos + 2, u'?', false);
-            if (t[i] == 0) return Unterminated(k, "Processing instruction", pos, i);
-            k.kind = kXmlProcessingInstruction;
-            k.end = i + 1;
-            return k;
-        case u'!':
-            c = t[pos + 2];
-            if (c == u'-') {
-                if (t[pos + 3] != u'-') return Incorrect(t, k, "comment tag", pos, pos + 1, "tag", pos);
-                i = FindDelimiter(t, pos + 4, u'-', true);
-                if (t[i] == 0) return Unterminated(k, "Comment", pos, i);
-                k.kind = kXmlComment;
-                k.end = i + 1;
-                return k;
-            }
-            if (c == u'[') {
-                if (t[pos + 3] != u'C') return Incorrect(t, k, "tag", pos, pos + 1, "tag", pos);
-                i = FindDelimiter(t, pos + 4, u']', true);
-                if (t[i] == 0) return Unterminated(k, "CDATA Section", pos, i);
-                k.kind = kXmlCData;
-                k.end = i + 1;
-                return k;
-            }
-            if (c == u'D') return ScanDoctype(t, pos);
-            if (c == u'E' || c == u'A' || c == u'N') {
-                i = pos + 3;
-                while (t[i] != u'>' && t[i] != 0) ++i;
-                if (t[i] == 0) return Unterminated(k, "Doctype", pos, i);
-                k.kind = kXmlDoctype;
-                k.end = i + 1;
-                return k;
-            }
-            return Incorrect(t, k, "! tag", pos, pos + 1, "tag", pos);
-        default:
-            return Incorrect(t, k, "tag name character", pos, pos + 1, "tag", pos);
-    }
-}
-
-// Offset of the next '<' from `pos`, or of the text's end.
-inline uint32_t SkipToMarkup(const char16_t* t, uint32_t pos) {
-    while (t[pos] != u'<' && t[pos] != 0) ++pos;
-    return pos;
-}
-
-std::u16string Quoted(std::u16string_view name) {
-    std::u16string s;
-    s.reserve(name.size() + 2);
-    s += u'\'';
-    s += name;
-    s += u'\'';
-    return s;
-}
-
-std::u16string TokenMessage(const Token& k) {
-    if (k.unterminated != nullptr) {
-        return ToU16(k.unterminated) + u" at offset " + DecimalText(k.errorOffset) + u" unterminated";
-    }
-    return u"Incorrect " + ToU16(k.incorrect) + u" at offset " + DecimalText(k.errorOffset);
 }
 
 constexpr std::u16string_view kLineBreak = u"\r\n";
@@ -404,7 +186,9 @@ bool CXmlDoc::SetDocument(const char16_t* text) {
 }
 
 bool CXmlDoc::SetDocument(std::u16string_view text) {
-    size_t length = std::min(text.find(u'\0'), text.size());
+    // Searched no further than one unit past the longest text: a longer one is too large either way.
+    const uint32_t searched = static_cast<uint32_t>(std::min<size_t>(text.size(), size_t(kMaxDocumentLength) + 1));
+    size_t length = CXmlScan::FindUnit(text.data(), 0, searched, u'\0');
     const bool tooLarge = length > kMaxDocumentLength;
     if (tooLarge) length = 0;
     if (length + 1 > m_capacity) ResizeText(length + 1);
@@ -423,7 +207,8 @@ bool CXmlDoc::FillDocument(size_t length, const std::function<size_t(char16_t* b
     if (!tooLarge) {
         if (length + 1 > m_capacity) ResizeText(length + 1);
         m_length = 0;
-        filled = FindUnit(m_text, 0, std::min(fill(m_text), length), u'\0');  // the text ends at a zero unit
+        filled = CXmlScan::FindUnit(m_text, 0, static_cast<uint32_t>(std::min(fill(m_text), length)),
+                                    u'\0');  // the text ends at a zero unit
     }
     m_text[filled] = 0;
     m_length = static_cast<uint32_t>(filled);
@@ -443,25 +228,6 @@ void CXmlDoc::SetFirstError(std::u16string&& message) {
     if (m_parseError.empty()) m_parseError = std::move(message);
 }
 
-void CXmlDoc::LinkLastChild(uint32_t parent, uint32_t record) {
-    Record& p = m_index[parent];
-    Record& r = m_index[record];
-    r.SetParent(parent);
-    if (p.firstChild == 0) {
-        p.firstChild = record;
-        r.prevSibling = record;
-        r.nextSibling = 0;
-        r.Set(Record::kFirstChild);
-        return;
-    }
-    Record& first = m_index[p.firstChild];
-    const uint32_t last = first.prevSibling;
-    m_index[last].nextSibling = record;
-    r.prevSibling = last;
-    r.nextSibling = 0;
-    first.prevSibling = record;
-}
-
 void CXmlDoc::LinkAfter(uint32_t previous, uint32_t record) {
     Record& p = m_index[previous];
     Record& r = m_index[record];
@@ -475,162 +241,6 @@ void CXmlDoc::LinkAfter(uint32_t previous, uint32_t record) {
         m_index[m_index[parent].firstChild].prevSibling = record;
     }
     p.nextSibling = record;
-}
-
-// Closes the open elements from m_open[from] inward as not ended. Each one keeps only its start tag
-// and its children follow it as siblings, so all of them end up, in document order, as children of
-// the parent of m_open[from].
-void CXmlDoc::CloseNotEnded(size_t from) {
-    m_illFormed = true;
-    const uint32_t outer = m_open[from].record;
-    const uint32_t parent = m_index[outer].Parent();
-    bool error = false;
-    for (size_t i = m_open.size(); i-- > from;) {
-        Record& r = m_index[m_open[i].record];
-        if (error) r.Set(Record::kContainsError);
-        if (r.Has(Record::kContainsError)) error = true;
-    }
-    if (error) m_index[parent].Set(Record::kContainsError);
-    uint32_t last = outer;
-    for (size_t i = from; i < m_open.size(); ++i) {
-        Record& r = m_index[m_open[i].record];
-        r.length = r.startTagLength;
-        r.endTagLength = 0;
-        r.Set(Record::kNotEnded);
-        uint32_t child = r.firstChild;
-        r.firstChild = 0;
-        while (child != 0) {
-            Record& c = m_index[child];
-            const uint32_t next = c.nextSibling;
-            c.SetParent(parent);
-            c.Clear(Record::kFirstChild);
-            m_index[last].nextSibling = child;
-            c.prevSibling = last;
-            last = child;
-            child = next;
-        }
-    }
-    m_index[last].nextSibling = 0;
-    m_index[m_index[parent].firstChild].prevSibling = last;
-    DropOpen(from);
-}
-
-bool CXmlDoc::OpenNameMatches(const OpenElement& open, std::u16string_view endName) const {
-    return TagNameMatches(m_text + open.nameStart, open.nameEnd - open.nameStart, endName);
-}
-
-// The number of open elements up to and including the innermost one that the end tag closes; 0 when
-// it closes none. A walk outward is made only when one of them matches, so that end tags that match
-// nothing cost no more than the others however many elements are open.
-size_t CXmlDoc::FindOpenElement(std::u16string_view endName) {
-    size_t match = m_open.size();
-    if (match == 0 || OpenNameMatches(m_open.back(), endName)) return match;
-    for (; m_namedOpen < m_open.size(); ++m_namedOpen) {
-        const OpenElement& open = m_open[m_namedOpen];
-        m_openNames.Add({m_text + open.nameStart, open.nameEnd - open.nameStart});
-    }
-    if (!m_openNames.AnyMatches(endName)) return 0;
-    while (match > 0 && !OpenNameMatches(m_open[match - 1], endName)) --match;
-    return match;
-}
-
-// Keeps the first `size` open elements.
-void CXmlDoc::DropOpen(size_t size) {
-    for (; m_namedOpen > size; --m_namedOpen) {
-        const OpenElement& open = m_open[m_namedOpen - 1];
-        m_openNames.Remove({m_text + open.nameStart, open.nameEnd - open.nameStart});
-    }
-    m_open.resize(size);
-}
-
-bool CXmlDoc::ParseDocument() {
-    m_parentPos = m_currentPos = m_childPos = 0;
-    m_parseError.clear();
-    m_illFormed = false;
-    m_attributesOf = 0;
-    m_index.Reset(m_length / 64 + 8);
-    if (m_length == 0) {
-        m_parseError = u"Empty document";
-        return false;
-    }
-    m_open.clear();
-    m_openNames.Clear((m_options & kOptionNoCase) != 0);
-    m_namedOpen = 0;
-    const char16_t* t = m_text;
-    uint32_t parent = 0;  // where the next element goes
-    uint32_t pos = 0;
-    for (;;) {
-        pos = SkipToMarkup(t, pos);
-        if (t[pos] == 0) break;
-        const Token k = NextToken(t, pos);
-        if (k.kind == kXmlStartTag) {
-            const uint32_t record = m_index.Append();
-            if (record == 0) {
-                // Unreachable below kMaxDocumentLength; keep the index consistent regardless.
-                m_illFormed = true;
-                pos = k.end;
-                continue;
-            }
-            Record& r = m_index[record];
-            r.start = pos;
-            r.startTagLength = k.end - pos;
-            LinkLastChild(parent, record);
-            if (k.empty) {
-                r.length = r.startTagLength;
-            } else {
-                m_open.push_back({record, pos + 1, k.nameEnd});
-                parent = record;
-            }
-        } else if (k.kind == kXmlEndTag) {
-            const std::u16string_view endName(t + pos + 2, k.nameEnd - (pos + 2));
-            const size_t match = FindOpenElement(endName);
-            if (match == 0) {
-                m_illFormed = true;
-                m_index[parent].Set(Record::kContainsError);
-                if (m_parseError.empty()) {
-                    m_parseError = u"No start tag for end tag " + Quoted(endName) + u" at offset " + DecimalText(pos);
-                }
-            } else {
-                const size_t matched = match - 1;
-                if (matched + 1 < m_open.size()) {
-                    const OpenElement& inner = m_open.back();
-                    if (m_parseError.empty()) {
-                        m_parseError = u"End tag " + Quoted(endName) + u" at offset " + DecimalText(pos + 1) +
-                                       u" does not match start tag " +
-                                       Quoted({t + inner.nameStart, inner.nameEnd - inner.nameStart}) + u" at offset " +
-                                       DecimalText(m_index[inner.record].start);
-                    }
-                    CloseNotEnded(matched + 1);
-                }
-                Record& r = m_index[m_open[matched].record];
-                r.length = k.end - r.start;
-                r.endTagLength = k.end - pos;
-                DropOpen(matched);
-                parent = m_open.empty() ? 0 : m_open.back().record;
-            }
-        } else if (k.kind == kXmlError) {
-            m_illFormed = true;
-            m_index[parent].Set(Record::kContainsError);
-            if (m_parseError.empty()) m_parseError = TokenMessage(k);
-        }
-        pos = k.end;
-    }
-    if (!m_open.empty()) {
-        const OpenElement& inner = m_open.back();
-        if (m_parseError.empty()) {
-            m_parseError = u"Element " + Quoted({t + inner.nameStart, inner.nameEnd - inner.nameStart}) +
-                           u" at offset " + DecimalText(m_index[inner.record].start) + u" not ended";
-        }
-        CloseNotEnded(0);
-    }
-    Record& document = m_index[0];
-    document.length = m_length;
-    if (document.firstChild == 0) {
-        m_parseError = u"No root element";
-    } else if (m_index[document.firstChild].nextSibling != 0) {
-        m_parseError = u"Root element has sibling";
-    }
-    return IsWellFormed();
 }
 
 bool CXmlDoc::TagNameMatches(const char16_t* token, size_t tokenLength, std::u16string_view name) const {
@@ -734,7 +344,7 @@ void CXmlDoc::ReadElementText(uint32_t index, std::u16string& out) const {
         return;
     }
     for (uint32_t pos = contentStart; pos < contentEnd;) {
-        const Token k = NextToken(t, pos);
+        const Token k = NextToken(t, pos, m_length);
         if (k.kind == kXmlEndOfDocument || k.end > contentEnd) break;
         if (k.kind == kXmlText) {
             AppendUnescaped(out, std::u16string_view(t + k.start, k.end - k.start));
@@ -980,7 +590,7 @@ bool CXmlDoc::SetAttribute(uint32_t index, std::u16string_view name, std::u16str
     if (!ReplaceText(pos, oldLength + slash, text)) return false;
     const int32_t delta = static_cast<int32_t>(text.size()) - static_cast<int32_t>(oldLength + slash);
     if (!atEnd) {
-        const uint32_t end = FindTagEnd(m_text, nameEnd);
+        const uint32_t end = CXmlScan::FindTagEnd(m_text, nameEnd, m_length);
         const bool stillEmpty = m_text[end - 1] == u'/' && (end - 1 == nameEnd || IsWhite(m_text[end - 2]) ||
                                                             m_text[end - 2] == u'"' || m_text[end - 2] == u'\'');
         m_attributesOf = 0;

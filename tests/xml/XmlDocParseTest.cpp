@@ -66,6 +66,10 @@ const ParseCase kParseCases[] = {
     {"<r><a><a></x></a></a></r>", false, "No start tag for end tag 'x' at offset 9", "r@0+25{a@3+18{a@6+11*}}"},
     {"<r><b><b><b></x></x></r>", false, "No start tag for end tag 'x' at offset 12",
      "r@0+24*{b@3+3!* b@6+3!* b@9+3!*}"},
+    // More open elements closed at once than stay open, then end tags that match none and one that
+    // matches an element that stayed open.
+    {"<r><a><b><c><e></x></a><d></x></r>", false, "No start tag for end tag 'x' at offset 15",
+     "r@0+34*{a@3+20*{b@6+3!* c@9+3!* e@12+3!*} d@23+3!*}"},
     // Markup errors: the token is skipped, its parent marked, the first message kept.
     {"<a><1/></a>", false, "Incorrect tag name character at offset 3", "a@0+11*"},
     {"<a>< b/></a>", false, "Incorrect tag name character at offset 3", "a@0+12*"},
