@@ -27,7 +27,11 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/editusr.log" ] && { echo "--- editusr's output:" >&2; tail -60 "$work/editusr.log" >&2; }
+    exit 1
+}
 
 cp -r "$demo" "$work/Plant"
 mkdir "$work/out"
