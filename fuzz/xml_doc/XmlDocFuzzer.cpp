@@ -6,6 +6,7 @@
 // an edit script: op byte, then its operands (name: one byte choosing from a table; value: a length
 // byte and that many bytes of UTF-8; options or record index: one byte).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -86,6 +87,23 @@ void CheckAttributeReaders(const CXmlDoc& doc, uint32_t element) {
     CXmlDoc::AttributeList list;
     doc.ForEachAttribute(element, list,
                          [&](std::u16string_view name, std::u16string_view value) { own.emplace_back(name, value); });
+    // The quick read, asked for the names the scan found: when it takes the tag, it reads the same
+    // values. Only for names the writers accept, as the quick read expects.
+    const auto writable = [](const std::u16string& name) {
+        return !name.empty() && name.find_first_of(u"= \t\r\n>/?\"'<") == std::u16string::npos &&
+               name.find(u'\0') == std::u16string::npos;
+    };
+    if (own.size() <= 64 && std::all_of(own.begin(), own.end(), [&](const auto& pair) { return writable(pair.first); })) {
+        std::vector<std::u16string_view> names, values(own.size());
+        for (const auto& pair : own) names.push_back(pair.first);
+        uint64_t escaped = 0;
+        if (doc.ReadAttributesInOrder(element, names, values.data(), escaped)) {
+            for (size_t k = 0; k < own.size(); ++k) {
+                Expect(values[k] == own[k].second && ((escaped >> k & 1) != 0) == (values[k].find(u'&') != values[k].npos),
+                       "the quick read reads otherwise", Utf16ToUtf8(doc.GetDocument()));
+            }
+        }
+    }
     if (cached != own) {
         std::string detail = "element " + std::to_string(element) + ":";
         for (const Pairs* pairs : {&cached, &own}) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/RecordMap.h"
 
@@ -92,6 +93,14 @@ public:
         }
         std::lock_guard<std::mutex> lock(m_lock);
         m_records.AddAbsent(records);
+        ++m_version;
+    }
+
+    // Stores the records whose Name is not stored yet, the first of records with one Name winning:
+    // as StoreIfAbsent of each in turn, with one sort of them all.
+    void AddAbsent(std::vector<Record>&& records) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records.AddAbsent(std::move(records));
         ++m_version;
     }
 

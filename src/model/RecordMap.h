@@ -53,10 +53,11 @@ class CRecordMap {
             if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
         return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
     }
-    static int Compare(const Entry& entry, const KeyView& key) {
-        int c = CompareUnits(entry.folded, key.folded);
-        return c != 0 ? c : CompareUnits(entry.key(), key.key);
+    static int Compare(const KeyView& a, const KeyView& b) {
+        int c = CompareUnits(a.folded, b.folded);
+        return c != 0 ? c : CompareUnits(a.key, b.key);
     }
+    static int Compare(const Entry& entry, const KeyView& key) { return Compare(KeyView{entry.folded, entry.key()}, key); }
     static bool EntryLess(const EntryPtr& entry, const KeyView& key) { return Compare(*entry, key) < 0; }
 
 public:
@@ -142,6 +143,43 @@ public:
         if (!current->empty()) merged.push_back(std::move(current));
         m_chunks = std::move(merged);
         m_count = count;
+    }
+
+    // Adds the records whose key is not stored here yet, the first of records with one key winning:
+    // what Add of each in turn does, with one sort of them all in place of a search and an insert each.
+    void AddAbsent(std::vector<Record>&& records) {
+        if (records.empty()) return;
+        std::vector<EntryPtr> entries;
+        entries.reserve(records.size());
+        for (Record& record : records) {
+            std::u16string folded = FoldCase(record.Get(Record::Name));
+            entries.push_back(std::make_shared<const Entry>(Entry{std::move(folded), std::move(record)}));
+        }
+        records.clear();
+        // The keys are sorted as views beside their entry's place, which spares the compares a step
+        // through each entry; the place breaks ties, so the first read of a key comes first.
+        struct Sorted {
+            KeyView key;
+            size_t place;
+        };
+        std::vector<Sorted> order;
+        order.reserve(entries.size());
+        for (size_t k = 0; k < entries.size(); ++k) order.push_back({KeyView{entries[k]->folded, entries[k]->key()}, k});
+        std::sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) {
+            const int c = Compare(a.key, b.key);
+            return c != 0 ? c < 0 : a.place < b.place;
+        });
+        CRecordMap sorted;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k > 0 && Compare(order[k - 1].key, order[k].key) == 0) continue;  // a later record of a key
+            if (sorted.m_chunks.empty() || sorted.m_chunks.back()->size() == kChunkSize) {
+                sorted.m_chunks.push_back(std::make_shared<Chunk>());
+                sorted.m_chunks.back()->reserve(kChunkSize);
+            }
+            sorted.m_chunks.back()->push_back(std::move(entries[order[k].place]));
+            ++sorted.m_count;
+        }
+        AddAbsent(sorted);
     }
 
     void Delete(std::u16string_view key) {

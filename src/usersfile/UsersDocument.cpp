@@ -80,31 +80,43 @@ void ReadRecordValues(const CXmlArchive& archive, uint32_t element, RecordScratc
     scratch.views.fill({});
     archive.ReadElementText(element, scratch.values[Record::Name]);
     scratch.views[Record::Name] = scratch.values[Record::Name];
-    // One pass over the start tag; the first attribute of a name counts, a missing one reads empty.
-    // Files written by this program hold the attributes in the written order: expect that order first.
-    std::bitset<Record::FieldCount> seen;
+    // A value without '&' is taken as a view of the document, which outlives this read.
+    const auto take = [&](typename Record::Field field, std::u16string_view escapedValue, bool escaped) {
+        if (!escaped) {
+            scratch.views[field] = escapedValue;
+            return;
+        }
+        CXmlDoc::UnescapeInto(scratch.values[field], escapedValue);
+        scratch.views[field] = scratch.values[field];
+    };
     const auto& order = Record::AttributeOrder();
-    size_t expected = 0;
-    archive.ForEachAttribute(
-        element, scratch.attributes, [&](std::u16string_view name, std::u16string_view escapedValue) {
-            typename Record::Field field;
-            if (expected < order.size() && SameText(AttributeNames<Record>()[expected], name)) {
-                field = order[expected++];
-            } else {
-                const auto& fields = FieldsByAttribute<Record>();
-                auto found = fields.find(name);
-                if (found == fields.end()) return;
-                field = found->second;
-            }
-            if (seen[field]) return;
-            seen[field] = true;
-            if (FindUnit(escapedValue.data(), 0, escapedValue.size(), u'&') == escapedValue.size()) {
-                scratch.views[field] = escapedValue;  // a view of the document, which outlives this read
-            } else {
-                CXmlDoc::UnescapeInto(scratch.values[field], escapedValue);
-                scratch.views[field] = scratch.values[field];
-            }
-        });
+    // Files written by this program hold every attribute once, in the written order: the quick read.
+    std::array<std::u16string_view, Record::AttributeCount> written;
+    uint64_t escaped = 0;
+    if (archive.ReadAttributesInOrder(element, AttributeNames<Record>(), written.data(), escaped)) {
+        for (size_t k = 0; k < order.size(); ++k) take(order[k], written[k], (escaped >> k & 1) != 0);
+    } else {
+        // Any other form: one pass over the start tag; the first attribute of a name counts, a missing
+        // one reads empty. The written order is still the likely one.
+        std::bitset<Record::FieldCount> seen;
+        size_t expected = 0;
+        archive.ForEachAttribute(
+            element, scratch.attributes, [&](std::u16string_view name, std::u16string_view escapedValue) {
+                typename Record::Field field;
+                if (expected < order.size() && SameText(AttributeNames<Record>()[expected], name)) {
+                    field = order[expected++];
+                } else {
+                    const auto& fields = FieldsByAttribute<Record>();
+                    auto found = fields.find(name);
+                    if (found == fields.end()) return;
+                    field = found->second;
+                }
+                if (seen[field]) return;
+                seen[field] = true;
+                take(field, escapedValue,
+                     FindUnit(escapedValue.data(), 0, escapedValue.size(), u'&') != escapedValue.size());
+            });
+    }
     if (scratch.views[Record::WebClientAutoLoggoff].empty()) scratch.views[Record::WebClientAutoLoggoff] = u"0";
 }
 
@@ -221,16 +233,18 @@ void ReadUsersOf(const CXmlArchive& archive, std::span<const UsersOfGroup> lists
     const std::u16string user = archive.Prefixed(kUser);
     const std::u16string name = archive.Prefixed(kName);
     RecordScratch<CUser> scratch;
-    CUser record;
+    std::vector<CUser> read;
     for (const UsersOfGroup& of : lists) {
         for (uint32_t u = archive.NextChildElement(of.list, 0, user); u != 0;
              u = archive.NextChildElement(of.list, u, user)) {
             const uint32_t element = archive.NextChildElement(u, 0, name);
             if (element == 0) continue;
+            CUser& record = read.emplace_back();
             AssignUser(record, archive, element, scratch, of.group);
-            if (!record.Get(CUser::Name).empty()) users.AddUser(std::move(record));
+            if (record.Get(CUser::Name).empty()) read.pop_back();
         }
     }
+    users.AddAbsent(std::move(read));
 }
 
 // The lists cut into `parts` runs of about the same text, in order.

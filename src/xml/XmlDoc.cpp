@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "xml/LargeMemory.h"
 #include "xml/XmlScan.h"
+#include "xml/XmlAttributeScan.h"
 #include "xml/XmlTokenizer.h"
 
 namespace editusr {
@@ -16,9 +17,13 @@ namespace editusr {
 namespace {
 
 using Record = XmlElementRecord;
+using xml::IsAttributeName;
+using xml::IsAttributeNameEnd;
+using xml::IsNameMatchEnd;
 using xml::IsNameStart;
 using xml::IsTokenNameEnd;
 using xml::IsWhite;
+using xml::NameBit;
 using xml::NextToken;
 using xml::Token;
 
@@ -28,49 +33,11 @@ constexpr bool IsTagNameEnd(char16_t c) {
            c == 0;
 }
 
-// End of an attribute name token.
-constexpr bool IsAttributeNameEnd(char16_t c) {
-    return c == u'=' || IsWhite(c) || c == u'>' || c == u'/' || c == u'?';
-}
-
-// A bit of a 64-bit filter over attribute names.
-uint64_t NameBit(const char16_t* name, size_t length) {
-    return uint64_t(1) << ((length * 7 + name[0] * 3 + name[length - 1]) & 63);
-}
-
-// What may follow the matched part of a searched name.
-constexpr bool IsNameMatchEnd(char16_t c) {
-    return c == 0 || c == u' ' || c == u'=' || c == u'/' || c == u'[' || c == u']';
-}
-
 // A name the writers may use: it reads back as the same name and leaves the markup around it intact.
 bool IsElementName(std::u16string_view name) {
     if (name.empty() || !IsNameStart(name[0])) return false;
     return std::none_of(name.begin(), name.end(),
                         [](char16_t c) { return IsTagNameEnd(c) || c == u'"' || c == u'\''; });
-}
-
-bool IsAttributeName(std::u16string_view name) {
-    if (name.empty()) return false;
-    return std::none_of(name.begin(), name.end(), [](char16_t c) {
-        return IsAttributeNameEnd(c) || c == u'"' || c == u'\'' || c == u'<' || c == 0;
-    });
-}
-
-// Index of the first unit at most '?' in t[i, end), or end; four units a step (little-endian lanes).
-// Every unit that ends a name in a start tag (white space, '=', '/', '>', '?', quotes) is one of them.
-uint32_t SkipNameUnits(const char16_t* t, uint32_t i, uint32_t end) {
-    constexpr uint64_t kLow = 0x0001000100010001u;
-    constexpr uint64_t kHigh = 0x8000800080008000u;
-    for (; i + 4 <= end; i += 4) {
-        uint64_t units;
-        std::memcpy(&units, t + i, sizeof units);
-        // Flags the lanes below '?' + 1; the lowest flagged lane is the first such unit.
-        const uint64_t below = (units - kLow * (u'?' + 1)) & ~units & kHigh;
-        if (below != 0) return i + static_cast<uint32_t>(std::countr_zero(below) >> 4);
-    }
-    while (i < end && t[i] > u'?') ++i;
-    return i;
 }
 
 constexpr std::u16string_view kLineBreak = u"\r\n";
@@ -150,20 +117,6 @@ void AppendCData(std::u16string& out, std::u16string_view text) {
 }
 
 }  // namespace
-
-// Where an attribute lies in a start tag; for a missing one, where a new one goes.
-struct CXmlDoc::AttributeSpot {
-    bool found = false;
-    bool hasValue = false;  // written with '='
-    size_t entry = 0;       // in m_attributes
-    uint32_t nameStart = 0;
-    uint32_t nameEnd = 0;
-    uint32_t tokenStart = 0;  // the value as written, quotes included
-    uint32_t tokenEnd = 0;
-    uint32_t valueStart = 0;  // the value without its quotes
-    uint32_t valueEnd = 0;
-    uint32_t insertAt = 0;  // after the last attribute
-};
 
 CXmlDoc::CXmlDoc() {
     SetDocument(nullptr);
@@ -357,138 +310,6 @@ void CXmlDoc::ReadElementText(uint32_t index, std::u16string& out) const {
     }
 }
 
-// Reads the start tag as tokens: the tag name, then attribute names, '=' and values (quoted, or
-// after '=' up to a white character or '>'). An attribute without '=' is its own value. The scan ends
-// at a token that starts with '>', '/' or '?'. The attributes found are kept, relative to the start
-// of the element, until the start tag changes other than through SetAttribute.
-void CXmlDoc::ScanAttributes(uint32_t index) const {
-    m_attributesOf = index;
-    ScanStartTag(index, m_attributes);
-}
-
-void CXmlDoc::ScanStartTag(uint32_t index, AttributeList& list) const {
-    const Record& r = m_index[index];
-    // Offsets are relative to the element; the '>' that ends the tag is never part of a token.
-    ScanTagText(m_text + r.start, r.startTagLength - 1, list);
-}
-
-void CXmlDoc::ScanTagText(const char16_t* t, uint32_t end, AttributeList& list) {
-    std::vector<AttributeList::AttributeEntry>& entries = list.m_entries;
-    entries.clear();
-    list.m_names = 0;
-    list.m_odd = false;
-    uint32_t i = 1;
-    bool tagName = true;
-    bool pending = false;  // an attribute name waits for its '='
-    AttributeList::AttributeEntry entry{};
-    list.m_insertAt = i;
-    auto addPendingWithoutValue = [&]() {
-        if (!pending) return;
-        pending = false;
-        entry.hasValue = false;
-        entry.tokenStart = entry.valueStart = entry.nameStart;
-        entry.tokenEnd = entry.valueEnd = entry.nameEnd;
-        entries.push_back(entry);
-        list.m_names |= NameBit(t + entry.nameStart, entry.nameEnd - entry.nameStart);
-    };
-    while (i < end) {
-        const char16_t c = t[i];
-        if (IsWhite(c)) {
-            ++i;
-            continue;
-        }
-        if (c == u'>' || c == u'/' || c == u'?') break;
-        if (c == u'=') {
-            ++i;
-            while (i < end && IsWhite(t[i])) ++i;
-            entry.tokenStart = entry.valueStart = i;
-            if (i < end && (t[i] == u'"' || t[i] == u'\'')) {
-                const char16_t quote = t[i];
-                entry.valueStart = ++i;
-                i = static_cast<uint32_t>(FindUnit(t, i, end, quote));
-                entry.valueEnd = i;
-                if (i < end)
-                    ++i;
-                else
-                    list.m_odd = true;
-            } else {
-                list.m_odd = true;
-                while (i < end && !IsWhite(t[i]) && t[i] != u'>') ++i;
-                entry.valueEnd = i;
-            }
-            entry.tokenEnd = i;
-            list.m_insertAt = i;
-            if (pending) {
-                pending = false;
-                entry.hasValue = true;
-                entries.push_back(entry);
-                list.m_names |= NameBit(t + entry.nameStart, entry.nameEnd - entry.nameStart);
-            } else {
-                list.m_odd = true;
-            }
-            continue;
-        }
-        addPendingWithoutValue();
-        if (c == u'"' || c == u'\'') {  // a value without a name
-            list.m_odd = true;
-            ++i;
-            while (i < end && t[i] != c) ++i;
-            if (i < end) ++i;
-            list.m_insertAt = i;
-            continue;
-        }
-        const uint32_t start = i;
-        i = SkipNameUnits(t, i, end);
-        while (i < end && !IsAttributeNameEnd(t[i])) ++i;
-        if (tagName) {
-            tagName = false;
-        } else {
-            pending = true;
-            entry.nameStart = start;
-            entry.nameEnd = i;
-        }
-        list.m_insertAt = i;
-    }
-    addPendingWithoutValue();
-}
-
-// The first attribute whose name matches; for a missing one, where a new one goes.
-CXmlDoc::AttributeSpot CXmlDoc::FindAttribute(uint32_t index, std::u16string_view name) const {
-    if (m_attributesOf != index) ScanAttributes(index);
-    const uint32_t base = m_index[index].start;
-    AttributeSpot spot;
-    spot.insertAt = base + m_attributes.m_insertAt;
-    // A name that holds no character at which a shorter name could match only matches itself, and
-    // the filter tells at once when no attribute has it.
-    if (!name.empty() && std::none_of(name.begin(), name.end(), IsNameMatchEnd) &&
-        (m_attributes.m_names & NameBit(name.data(), name.size())) == 0) {
-        return spot;
-    }
-    for (size_t k = 0; k < m_attributes.m_entries.size(); ++k) {
-        const AttributeList::AttributeEntry& e = m_attributes.m_entries[k];
-        const size_t n = e.nameEnd - e.nameStart;
-        if (name.size() < n || (name.size() > n && !IsNameMatchEnd(name[n]))) continue;
-        if (std::u16string_view(m_text + base + e.nameStart, n) != name.substr(0, n)) continue;
-        spot.found = true;
-        spot.entry = k;
-        spot.hasValue = e.hasValue;
-        spot.nameStart = base + e.nameStart;
-        spot.nameEnd = base + e.nameEnd;
-        spot.tokenStart = base + e.tokenStart;
-        spot.tokenEnd = base + e.tokenEnd;
-        spot.valueStart = base + e.valueStart;
-        spot.valueEnd = base + e.valueEnd;
-        break;
-    }
-    return spot;
-}
-
-std::u16string CXmlDoc::GetAttribute(uint32_t index, std::u16string_view name) const {
-    if (!IsElement(index)) return {};
-    const AttributeSpot spot = FindAttribute(index, name);
-    if (!spot.found) return {};
-    return UnescapeText(m_text + spot.valueStart, spot.valueEnd - spot.valueStart);
-}
 
 // Replaces `oldLength` units at `pos`; false when the text would grow beyond kMaxDocumentLength.
 bool CXmlDoc::ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view replacement) {

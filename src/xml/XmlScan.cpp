@@ -1,5 +1,7 @@
 #include "xml/XmlScan.h"
 
+#include <cstring>
+
 #include "platform/Text.h"
 
 namespace editusr {
@@ -53,6 +55,38 @@ uint32_t CXmlScan::FindUnitScalar(const char16_t* t, uint32_t i, uint32_t end, c
     return static_cast<uint32_t>(editusr::FindUnit(t, i, end, c));
 }
 
+bool CXmlScan::FindValueMarksScalar(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks) {
+    uint32_t quotes = 0, ampersands = 0;
+    for (; i < end; ++i) {
+        const char16_t c = t[i];
+        if (c > u'\'') continue;  // letters, digits and most punctuation
+        if (c == u'\'') return false;
+        if (c == u'"') {
+            if (quotes == marks.room) return false;
+            marks.quotes[quotes++] = i;
+        } else if (c == u'&') {
+            if (ampersands == marks.room) return false;
+            marks.ampersands[ampersands++] = i;
+        }
+    }
+    marks.quoteCount = quotes;
+    marks.ampersandCount = ampersands;
+    return true;
+}
+
+bool CXmlScan::SameUnitsScalar(const char16_t* a, const char16_t* b, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 #if !defined(__x86_64__)
 uint32_t CXmlScan::FindTagEndAvx512(const char16_t* t, uint32_t i, uint32_t end) {
     return FindTagEndScalar(t, i, end);
@@ -62,6 +96,12 @@ uint32_t CXmlScan::FindMarkupAvx512(const char16_t* t, uint32_t i, uint32_t end)
 }
 uint32_t CXmlScan::FindUnitAvx512(const char16_t* t, uint32_t i, uint32_t end, char16_t c) {
     return FindUnitScalar(t, i, end, c);
+}
+bool CXmlScan::FindValueMarksAvx512(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks) {
+    return FindValueMarksScalar(t, i, end, marks);
+}
+bool CXmlScan::SameUnitsAvx512(const char16_t* a, const char16_t* b, uint32_t n) {
+    return SameUnitsScalar(a, b, n);
 }
 #endif
 

@@ -1,6 +1,6 @@
 #pragma once
 // The scans of the engine that read long runs of text: the end of a start tag, the next markup, the
-// zero unit that ends a text.
+// zero unit that ends a text, the quotes and references of a start tag.
 // Each comes plain and, where the processor has AVX-512BW, with wide compares over 64 units a step;
 // both give the same offsets on any text.
 
@@ -35,12 +35,36 @@ public:
         return s_path == XmlScanPath::Avx512 ? FindUnitAvx512(t, i, end, c) : FindUnitScalar(t, i, end, c);
     }
 
+    // The offsets of the '"' units of t[i, end) into quotes and of its '&' units into ampersands, in
+    // order, each list holding at most `room`; true with their counts. False when t[i, end) holds a
+    // '\'' or more than `room` of either. Reads nothing at or after t[end].
+    struct ValueMarks {
+        uint32_t* quotes;
+        uint32_t* ampersands;
+        uint32_t room;
+        uint32_t quoteCount = 0;
+        uint32_t ampersandCount = 0;
+    };
+    static bool FindValueMarks(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks) {
+        return s_path == XmlScanPath::Avx512 ? FindValueMarksAvx512(t, i, end, marks)
+                                             : FindValueMarksScalar(t, i, end, marks);
+    }
+    // Whether a[0, n) and b[0, n) hold the same units. Made for short names: one compare for up to
+    // 32 units on the wide path.
+    static bool SameUnits(const char16_t* a, const char16_t* b, uint32_t n) {
+        return s_path == XmlScanPath::Avx512 ? SameUnitsAvx512(a, b, n) : SameUnitsScalar(a, b, n);
+    }
+
     static uint32_t FindTagEndScalar(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindMarkupScalar(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindTagEndAvx512(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindMarkupAvx512(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindUnitScalar(const char16_t* t, uint32_t i, uint32_t end, char16_t c);
     static uint32_t FindUnitAvx512(const char16_t* t, uint32_t i, uint32_t end, char16_t c);
+    static bool FindValueMarksScalar(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks);
+    static bool FindValueMarksAvx512(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks);
+    static bool SameUnitsScalar(const char16_t* a, const char16_t* b, uint32_t n);
+    static bool SameUnitsAvx512(const char16_t* a, const char16_t* b, uint32_t n);
 
 private:
     static XmlScanPath s_path;

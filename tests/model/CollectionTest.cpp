@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
+#include "platform/Text.h"
 
 namespace editusr {
 namespace {
@@ -121,6 +124,38 @@ TEST(Collections, APositionSurvivesChangesAndWalksTheOldEntries) {
     EXPECT_EQ(users.GetNext(position, user), u"c");
     EXPECT_FALSE(position);
     EXPECT_EQ(UserKeys(users), (std::vector<std::u16string>{u"a", u"bb", u"c"}));
+}
+
+// Many records added at once end up as adding each in turn would leave them: the first record of a
+// name wins, records already stored stay, names differing in case are two entries, and the order is
+// the collection's own. Random names from a small set, so that repeats and case variants are common,
+// in batches around the collection's chunk size.
+TEST(Collections, AddingManyAtOnceEqualsAddingEachInTurn) {
+    std::mt19937 random(17);
+    const auto randomName = [&] {
+        static const char16_t* const kStems[] = {u"anna", u"Anna", u"ANNA", u"bob", u"b\u00f6b", u"B\u00d6B", u"", u"z"};
+        return kStems[random() % std::size(kStems)] + DecimalText(random() % 60);
+    };
+    for (const size_t count : {0, 1, 2, 127, 128, 129, 300, 2000}) {
+        SCOPED_TRACE(count);
+        CUserList oneByOne, atOnce;
+        for (int k = 0; k < 20; ++k) {
+            const CUser stored = MakeUser(randomName(), u"stored");
+            oneByOne.SetUser(stored);
+            atOnce.SetUser(stored);
+        }
+        std::vector<CUser> batch;
+        for (size_t k = 0; k < count; ++k) batch.push_back(MakeUser(randomName(), u"batch " + DecimalText(k)));
+        for (const CUser& user : batch) oneByOne.AddUser(CUser(user));
+        atOnce.AddAbsent(std::move(batch));
+
+        std::vector<std::pair<std::u16string, std::u16string>> expected, got;
+        oneByOne.ForEach([&](std::u16string_view key, const CUser& u) { expected.emplace_back(key, u.GetDescription()); });
+        atOnce.ForEach([&](std::u16string_view key, const CUser& u) { got.emplace_back(key, u.GetDescription()); });
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(atOnce.GetCount(), expected.size());
+        for (const auto& [key, description] : expected) ASSERT_TRUE(atOnce.Exists(key)) << Utf16ToUtf8(key);
+    }
 }
 
 }  // namespace

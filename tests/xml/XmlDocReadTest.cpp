@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Text.h"
 #include "xml/XmlDoc.h"
+#include "xml/XmlScan.h"
 
 namespace editusr {
 namespace {
@@ -224,6 +228,136 @@ TEST(XmlDocRead, Attributes) {
     doc.SetDocument(u"<a x=\"1\"/>");
     EXPECT_EQ(doc.GetAttribute(u"x"), u"");  // no current element
     EXPECT_EQ(doc.GetAttribute(0, u"x"), u"");
+}
+
+// The quick read of a start tag in the writers' form. What it accepts, the full scan of
+// ForEachAttribute reads as exactly those names in that order with the same values, on both scan paths;
+// every other form is left to the full scan.
+struct AttributeReading {
+    std::vector<std::u16string_view> names;
+    std::vector<std::u16string_view> values;
+};
+
+AttributeReading FullScan(const CXmlDoc& doc, uint32_t element) {
+    AttributeReading reading;
+    doc.ForEachAttribute(element, [&](std::u16string_view name, std::u16string_view value) {
+        reading.names.push_back(name);
+        reading.values.push_back(value);
+    });
+    return reading;
+}
+
+// Runs `check` once for each scan path this processor has.
+template <class Check>
+void OnEveryScanPath(Check check) {
+    const XmlScanPath widest = CXmlScan::Path();
+    for (const XmlScanPath path : {XmlScanPath::Scalar, XmlScanPath::Avx512}) {
+        if (!CXmlScan::SetPath(path)) continue;
+        SCOPED_TRACE(path == XmlScanPath::Scalar ? "plain scans" : "wide scans");
+        check();
+    }
+    CXmlScan::SetPath(widest);
+}
+
+TEST(XmlDocRead, QuickAttributeReadTakesTheWritersForm) {
+    const std::vector<std::u16string_view> xyz{u"x", u"yy", u"Description"};
+    struct Case {
+        std::u16string tag;
+        bool quick;
+    };
+    const std::u16string longValue(70, u'v');
+    const Case cases[] = {
+        {u"<a x=\"1\" yy=\"2\" Description=\"3\">", true},
+        {u"<a x=\"\" yy=\"\" Description=\"\"/>", true},
+        {u"<a\tx=\"1\"\r\n yy=\"p>q\"  Description=\"&amp;" + longValue + u"\" >", true},
+        {u"<a x=\"1\" yy=\"2\" Description=\"" + longValue + u"&lt;\" / >", true},
+        {u"<a x=\"1\" yy=\"2\">", false},                                 // one missing
+        {u"<a x=\"1\" Description=\"3\" yy=\"2\">", false},               // another order
+        {u"<a x=\"1\" yy=\"2\" Description=\"3\" z=\"4\">", false},       // one more
+        {u"<a x=\"1\" yy=\"2\" Description=\"3\" z>", false},            // a bare name after
+        {u"<a x=\"1\" yy='2' Description=\"3\">", false},                 // single quotes
+        {u"<a x=\"1\" yy=\"it's\" Description=\"3\">", false},           // a single quote inside
+        {u"<a x=\"1\" yy = \"2\" Description=\"3\">", false},            // white space around '='
+        {u"<a x=\"1\"yy=\"2\" Description=\"3\">", false},                // no white space between
+        {u"<a x=\"1\" yy=2 Description=\"3\">", false},                   // unquoted
+        {u"<a x=\"1\" zyy=\"2\" Description=\"3\">", false},              // a longer name
+        {u"<a x=\"1\" y=\"2\" Description=\"3\">", false},                // a shorter name
+        {u"<a x=\"1\" YY=\"2\" Description=\"3\">", false},               // other letter case
+        {u"<a x=\"1\" yy=\"2\" Description=\"3>", false},                 // never closed
+        {u"<a x=\"1\" & yy=\"2\" Description=\"3\">", false},             // '&' outside a value
+        {u"<a x=\"1\" yy=\"2\" Description=\"3\" &>", false},
+        {u"<a=\"0\" x=\"1\" yy=\"2\" Description=\"3\">", false},        // '=' after the tag name
+        {u"<a \"0\" x=\"1\" yy=\"2\" Description=\"3\">", false},        // a value without a name
+        {u"<a x=\"1\" x=\"1\" yy=\"2\" Description=\"3\">", false},
+    };
+    OnEveryScanPath([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Utf16ToUtf8(c.tag));
+            CXmlDoc doc;
+            doc.SetDocument(c.tag + u"</a>");
+            std::u16string_view values[3];
+            uint64_t escaped = ~uint64_t(0);
+            ASSERT_EQ(doc.ReadAttributesInOrder(1, xyz, values, escaped), c.quick);
+            if (!c.quick) continue;
+            const AttributeReading full = FullScan(doc, 1);
+            EXPECT_EQ(full.names, xyz);
+            EXPECT_EQ(std::vector<std::u16string_view>(values, values + 3), full.values);
+            EXPECT_EQ(escaped, full.values[2].find(u'&') != std::u16string_view::npos ? 4u : 0u);
+        }
+    });
+    CXmlDoc doc;
+    doc.SetDocument(u"<a x=\"1\"/>");
+    std::u16string_view value;
+    uint64_t escaped = 0;
+    EXPECT_FALSE(doc.ReadAttributesInOrder(0, xyz, &value, escaped)) << "the document is no element";
+    EXPECT_FALSE(doc.ReadAttributesInOrder(2, xyz, &value, escaped)) << "no such element";
+}
+
+// Start tags put together at random from pieces: whatever the quick read accepts, the full scan reads
+// alike. Tags written through SetAttribute are always accepted.
+TEST(XmlDocRead, QuickAttributeReadAgreesWithTheFullScan) {
+    static const char16_t* const kPieces[] = {
+        u" x=\"1\"", u" yy=\"&amp;\"", u" x=\"a&b\"", u" yy=\"\"", u"\tx=\"p>q\"", u" yy='2'", u" x", u" yy=3",
+        u"=", u"\"", u"'", u" ", u"\r\n", u"&", u" x = \"4\"", u" Description=\"" , u"/", u"?",
+    };
+    const std::vector<std::u16string_view> pool{u"x", u"yy", u"Description"};
+    std::mt19937 random(16);
+    OnEveryScanPath([&] {
+        int accepted = 0;
+        for (int round = 0; round < 4000; ++round) {
+            std::u16string tag = u"<a";
+            const size_t pieces = random() % 6;
+            for (size_t p = 0; p < pieces; ++p) tag += kPieces[random() % std::size(kPieces)];
+            tag += random() % 4 == 0 ? u"/>" : u">";
+            CXmlDoc doc;
+            doc.SetDocument(tag + u"</a>");
+            std::vector<std::u16string_view> names;
+            for (size_t n = random() % 4; n > 0; --n) names.push_back(pool[random() % pool.size()]);
+            std::vector<std::u16string_view> values(names.size());
+            uint64_t escaped = 0;
+            if (!doc.ReadAttributesInOrder(1, names, values.data(), escaped)) continue;
+            ++accepted;
+            SCOPED_TRACE(Utf16ToUtf8(tag));
+            const AttributeReading full = FullScan(doc, 1);
+            ASSERT_EQ(full.names, names);
+            ASSERT_EQ(full.values, values);
+            for (size_t k = 0; k < values.size(); ++k)
+                ASSERT_EQ((escaped >> k & 1) != 0, values[k].find(u'&') != std::u16string_view::npos);
+        }
+        EXPECT_GT(accepted, 100) << "the pieces should make many tags of the writers' form";
+
+        // Written by the engine, with values that hold quotes, '&', '<' and '>'.
+        CXmlDoc written;
+        written.AddElement(u"Name", u"n");
+        const std::u16string tricky[] = {u"a\"b", u"it's & <this>", u""};
+        for (size_t k = 0; k < pool.size(); ++k) ASSERT_TRUE(written.SetAttribute(pool[k], tricky[k]));
+        std::u16string_view values[3];
+        uint64_t escaped = 0;
+        ASSERT_TRUE(written.ReadAttributesInOrder(written.GetCurrentPosition(), pool, values, escaped))
+            << Utf16ToUtf8(written.GetDocument());
+        for (size_t k = 0; k < pool.size(); ++k) EXPECT_EQ(CXmlDoc::UnescapeText(values[k]), tricky[k]);
+        EXPECT_EQ(escaped, 3u);
+    });
 }
 
 TEST(XmlDocRead, Unescape) {

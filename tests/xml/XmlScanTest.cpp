@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "XmlIndexCheck.h"
 #include "xml/XmlDoc.h"
@@ -47,8 +48,8 @@ private:
 // Units that matter to the scans, often; letters, units above the Basic Latin block and, rarely,
 // zero in between.
 std::u16string RandomMarkup(std::mt19937& random, size_t length) {
-    static const char16_t kUnits[] = {u'>', u'"', u'\'', u'<',      u'a',      u'b',      u' ',     u'=',
-                                      u'/', u'?', u'@',  u'\u00e9', u'\u3e3e', u'\u8000', u'\uffff'};
+    static const char16_t kUnits[] = {u'>', u'"', u'\'', u'<',      u'a',      u'b',      u' ',     u'=',      u'/',
+                                      u'?', u'@', u'&',  u'\u00e9', u'\u3e3e', u'\u8000', u'\uffff', u'\u2226'};
     std::u16string text(length, u'a');
     const int density = static_cast<int>(random() % 4);  // how much of the text is plain letters
     for (char16_t& c : text) {
@@ -56,6 +57,22 @@ std::u16string RandomMarkup(std::mt19937& random, size_t length) {
         c = random() % 200 == 0 ? u'\0' : kUnits[random() % std::size(kUnits)];
     }
     return text;
+}
+
+// The quotes and '&'s of t[i, to) as both paths find them, with `room` for each.
+void ExpectSameMarks(const char16_t* t, uint32_t i, uint32_t to, uint32_t room) {
+    std::vector<uint32_t> wideQuotes(room), wideAmpersands(room), plainQuotes(room), plainAmpersands(room);
+    CXmlScan::ValueMarks wide{wideQuotes.data(), wideAmpersands.data(), room};
+    CXmlScan::ValueMarks plain{plainQuotes.data(), plainAmpersands.data(), room};
+    const bool wideFound = CXmlScan::FindValueMarksAvx512(t, i, to, wide);
+    ASSERT_EQ(wideFound, CXmlScan::FindValueMarksScalar(t, i, to, plain)) << "marks from " << i << " to " << to;
+    if (!wideFound) return;
+    wideQuotes.resize(wide.quoteCount);
+    plainQuotes.resize(plain.quoteCount);
+    wideAmpersands.resize(wide.ampersandCount);
+    plainAmpersands.resize(plain.ampersandCount);
+    ASSERT_EQ(wideQuotes, plainQuotes) << "quotes from " << i << " to " << to;
+    ASSERT_EQ(wideAmpersands, plainAmpersands) << "ampersands from " << i << " to " << to;
 }
 
 class XmlScanTest : public testing::Test {
@@ -85,14 +102,35 @@ TEST_F(XmlScanTest, WideScansFindWhatThePlainOnesFind) {
                     << "tag end, length " << length << " from " << i;
                 ASSERT_EQ(CXmlScan::FindMarkupAvx512(t, i, end), CXmlScan::FindMarkupScalar(t, i, end))
                     << "markup, length " << length << " from " << i;
-                // The bounded scan, up to the text's end and to a point before it.
+                // The bounded scans, up to the text's end and to a point before it.
                 for (const uint32_t to : {end, end - std::min(end - i, i % 37)}) {
+                    ExpectSameMarks(t, i, to, std::min<uint32_t>(to - i, i % 5 == 0 ? 3 : 64));
                     for (const char16_t c : {u'"', u'\'', u'\0', u'\u3e3e'}) {
                         ASSERT_EQ(CXmlScan::FindUnitAvx512(t, i, to, c), CXmlScan::FindUnitScalar(t, i, to, c))
                             << "unit " << int(c) << ", length " << length << " from " << i << " to " << to;
                     }
                 }
             }
+        }
+    }
+}
+
+// Names compared whole at every length up to and past one wide compare, with the first, a middle and
+// the last unit differing, next to memory that may not be read.
+TEST_F(XmlScanTest, SameUnitsOnEveryPath) {
+    for (uint32_t n = 0; n <= 40; ++n) {
+        std::u16string name;
+        for (uint32_t k = 0; k < n; ++k) name += static_cast<char16_t>(u'A' + k % 26);
+        const GuardedText a(name);
+        EXPECT_TRUE(CXmlScan::SameUnitsAvx512(a.Get(), name.data(), n)) << n;
+        EXPECT_TRUE(CXmlScan::SameUnitsScalar(a.Get(), name.data(), n)) << n;
+        for (const uint32_t at : {0u, n / 2, n - 1}) {
+            if (n == 0) break;
+            std::u16string other = name;
+            other[at] = u'\u0141';  // differs in the high byte only
+            const GuardedText b(other);
+            EXPECT_FALSE(CXmlScan::SameUnitsAvx512(b.Get(), name.data(), n)) << n << " at " << at;
+            EXPECT_FALSE(CXmlScan::SameUnitsScalar(b.Get(), name.data(), n)) << n << " at " << at;
         }
     }
 }
