@@ -177,6 +177,58 @@ TEST(UsersDocument, WriterGroupsUsersIgnoringCaseAndRoundTripsEveryField) {
     }
 }
 
+// A file in the writers' form is read by the quick path, any other form by the full scan: the same
+// records either way, with references unescaped and the defaults of empty values filled alike.
+TEST(UsersDocument, EveryFormOfAStartTagReadsTheSameRecords) {
+    CUserGroupList groups;
+    CUserGroup group;
+    group.SetName(u"Op");
+    group.SetDescription(u"Ops &amp; co");
+    groups.SetGroup(group);
+    CUserList users;
+    CUser user = FullUser(u"anna", u"Op");
+    user.SetDescription(u"A & B <line>");
+    user.SetCannotChangePassword(u"");  // read as "true"
+    user.SetWebClientAutoLoggoff(u"");  // read as "0"
+    users.SetUser(user);
+    CXmlArchive out(CXmlArchive::kWritePlain);
+    ASSERT_TRUE(WriteUsersDocument(out, groups, users));
+    const std::u16string written(out.GetDocument());
+
+    // Other forms of the same tags: attributes in another order, single quotes, white space around '='.
+    const auto replaced = [&](std::u16string_view from, std::u16string_view to) {
+        std::u16string text = written;
+        for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const size_t email = written.find(u" Email=\"");
+    const size_t emailEnd = written.find(u'"', email + 8) + 1;
+    std::u16string reordered = written;
+    reordered.erase(email, emailEnd - email);
+    reordered.insert(reordered.find(u" Password=\""), written.substr(email, emailEnd - email));
+    const std::u16string forms[] = {written, reordered, replaced(u"Language=\"", u"Language = \""),
+                                    replaced(u"Description=\"A &amp; B &lt;line&gt;\"", u"Description='A &amp; B &lt;line&gt;'")};
+    ASSERT_NE(forms[3], written);
+
+    std::vector<std::vector<std::u16string>> first;
+    for (const std::u16string& form : forms) {
+        CXmlArchive in(CXmlArchive::kParsedText);
+        ASSERT_TRUE(in.ParseText(form));
+        CUserList readUsers;
+        CUserGroupList readGroups;
+        ASSERT_TRUE(Read(readUsers, in));
+        ASSERT_TRUE(Read(readGroups, in));
+        const CUser read = readUsers.GetUser(u"anna");
+        EXPECT_EQ(read.GetDescription(), u"A & B <line>");
+        EXPECT_EQ(read.GetCannotChangePassword(), u"true");
+        EXPECT_EQ(read.GetWebClientAutoLoggoff(), u"0");
+        EXPECT_EQ(readGroups.GetGroup(u"Op").GetDescription(), u"Ops &amp; co");
+        if (first.empty()) first = AllUsers(readUsers);
+        EXPECT_EQ(AllUsers(readUsers), first) << Utf16ToUtf8(form);
+    }
+}
+
 TEST(UsersDocument, AUserMatchingTwoGroupsIsWrittenUnderBoth) {
     CUserGroupList groups;
     for (const char16_t* name : {u"op", u"OP"}) {
