@@ -93,14 +93,16 @@ void CheckAttributeReaders(const CXmlDoc& doc, uint32_t element) {
         return !name.empty() && name.find_first_of(u"= \t\r\n>/?\"'<") == std::u16string::npos &&
                name.find(u'\0') == std::u16string::npos;
     };
-    if (own.size() <= 64 && std::all_of(own.begin(), own.end(), [&](const auto& pair) { return writable(pair.first); })) {
+    if (own.size() <= 64 &&
+        std::all_of(own.begin(), own.end(), [&](const auto& pair) { return writable(pair.first); })) {
         std::vector<std::u16string_view> names, values(own.size());
         for (const auto& pair : own) names.push_back(pair.first);
         uint64_t escaped = 0;
         if (doc.ReadAttributesInOrder(element, names, values.data(), escaped)) {
             for (size_t k = 0; k < own.size(); ++k) {
-                Expect(values[k] == own[k].second && ((escaped >> k & 1) != 0) == (values[k].find(u'&') != values[k].npos),
-                       "the quick read reads otherwise", Utf16ToUtf8(doc.GetDocument()));
+                Expect(
+                    values[k] == own[k].second && ((escaped >> k & 1) != 0) == (values[k].find(u'&') != values[k].npos),
+                    "the quick read reads otherwise", Utf16ToUtf8(doc.GetDocument()));
             }
         }
     }

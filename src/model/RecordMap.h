@@ -57,7 +57,9 @@ class CRecordMap {
         int c = CompareUnits(a.folded, b.folded);
         return c != 0 ? c : CompareUnits(a.key, b.key);
     }
-    static int Compare(const Entry& entry, const KeyView& key) { return Compare(KeyView{entry.folded, entry.key()}, key); }
+    static int Compare(const Entry& entry, const KeyView& key) {
+        return Compare(KeyView{entry.folded, entry.key()}, key);
+    }
     static bool EntryLess(const EntryPtr& entry, const KeyView& key) { return Compare(*entry, key) < 0; }
 
 public:
@@ -164,7 +166,8 @@ public:
         };
         std::vector<Sorted> order;
         order.reserve(entries.size());
-        for (size_t k = 0; k < entries.size(); ++k) order.push_back({KeyView{entries[k]->folded, entries[k]->key()}, k});
+        for (size_t k = 0; k < entries.size(); ++k)
+            order.push_back({KeyView{entries[k]->folded, entries[k]->key()}, k});
         std::sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) {
             const int c = Compare(a.key, b.key);
             return c != 0 ? c < 0 : a.place < b.place;

@@ -8,8 +8,8 @@
 
 #include "platform/Text.h"
 #include "xml/LargeMemory.h"
-#include "xml/XmlScan.h"
 #include "xml/XmlAttributeScan.h"
+#include "xml/XmlScan.h"
 #include "xml/XmlTokenizer.h"
 
 namespace editusr {
@@ -309,7 +309,6 @@ void CXmlDoc::ReadElementText(uint32_t index, std::u16string& out) const {
         pos = k.end;
     }
 }
-
 
 // Replaces `oldLength` units at `pos`; false when the text would grow beyond kMaxDocumentLength.
 bool CXmlDoc::ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view replacement) {

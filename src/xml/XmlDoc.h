@@ -135,12 +135,12 @@ public:
         VisitAttributes(index, list, visit);
     }
     // The quick read of a start tag in the form the writers give it: the tag name, then exactly the
-    // attributes `names` (at most 64) in that order, each after white space as name="value" or
-    // name='value'. True with each value as written, still escaped, in values[k], and bit k of
-    // `escaped` set when that value holds an '&'. False for a start tag of any other form, which
-    // ForEachAttribute reads; `values` then holds nothing of use.
-    bool ReadAttributesInOrder(uint32_t index, std::span<const std::u16string_view> names,
-                               std::u16string_view* values, uint64_t& escaped) const;
+    // attributes `names` (at most 64, each a name SetAttribute accepts) in that order, each after white
+    // space as name="value", and no '\'' anywhere in the tag. True with each value as written, still
+    // escaped, in values[k], and bit k of `escaped` set when that value holds an '&'. False for a start
+    // tag of any other form, which ForEachAttribute reads; `values` then holds nothing of use.
+    bool ReadAttributesInOrder(uint32_t index, std::span<const std::u16string_view> names, std::u16string_view* values,
+                               uint64_t& escaped) const;
     // The first child of `parent` after its child `after` (0: from the first child) whose name
     // matches as FindElement matches; 0 when there is none.
     uint32_t NextChildElement(uint32_t parent, uint32_t after, std::u16string_view name) const;

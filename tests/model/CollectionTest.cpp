@@ -133,7 +133,8 @@ TEST(Collections, APositionSurvivesChangesAndWalksTheOldEntries) {
 TEST(Collections, AddingManyAtOnceEqualsAddingEachInTurn) {
     std::mt19937 random(17);
     const auto randomName = [&] {
-        static const char16_t* const kStems[] = {u"anna", u"Anna", u"ANNA", u"bob", u"b\u00f6b", u"B\u00d6B", u"", u"z"};
+        static const char16_t* const kStems[] = {u"anna",     u"Anna",     u"ANNA", u"bob",
+                                                 u"b\u00f6b", u"B\u00d6B", u"",     u"z"};
         return kStems[random() % std::size(kStems)] + DecimalText(random() % 60);
     };
     for (const size_t count : {0, 1, 2, 127, 128, 129, 300, 2000}) {
@@ -150,7 +151,8 @@ TEST(Collections, AddingManyAtOnceEqualsAddingEachInTurn) {
         atOnce.AddAbsent(std::move(batch));
 
         std::vector<std::pair<std::u16string, std::u16string>> expected, got;
-        oneByOne.ForEach([&](std::u16string_view key, const CUser& u) { expected.emplace_back(key, u.GetDescription()); });
+        oneByOne.ForEach(
+            [&](std::u16string_view key, const CUser& u) { expected.emplace_back(key, u.GetDescription()); });
         atOnce.ForEach([&](std::u16string_view key, const CUser& u) { got.emplace_back(key, u.GetDescription()); });
         EXPECT_EQ(got, expected);
         EXPECT_EQ(atOnce.GetCount(), expected.size());

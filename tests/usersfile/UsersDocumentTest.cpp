@@ -207,8 +207,9 @@ TEST(UsersDocument, EveryFormOfAStartTagReadsTheSameRecords) {
     std::u16string reordered = written;
     reordered.erase(email, emailEnd - email);
     reordered.insert(reordered.find(u" Password=\""), written.substr(email, emailEnd - email));
-    const std::u16string forms[] = {written, reordered, replaced(u"Language=\"", u"Language = \""),
-                                    replaced(u"Description=\"A &amp; B &lt;line&gt;\"", u"Description='A &amp; B &lt;line&gt;'")};
+    const std::u16string forms[] = {
+        written, reordered, replaced(u"Language=\"", u"Language = \""),
+        replaced(u"Description=\"A &amp; B &lt;line&gt;\"", u"Description='A &amp; B &lt;line&gt;'")};
     ASSERT_NE(forms[3], written);
 
     std::vector<std::vector<std::u16string>> first;

@@ -271,23 +271,23 @@ TEST(XmlDocRead, QuickAttributeReadTakesTheWritersForm) {
         {u"<a x=\"\" yy=\"\" Description=\"\"/>", true},
         {u"<a\tx=\"1\"\r\n yy=\"p>q\"  Description=\"&amp;" + longValue + u"\" >", true},
         {u"<a x=\"1\" yy=\"2\" Description=\"" + longValue + u"&lt;\" / >", true},
-        {u"<a x=\"1\" yy=\"2\">", false},                                 // one missing
-        {u"<a x=\"1\" Description=\"3\" yy=\"2\">", false},               // another order
-        {u"<a x=\"1\" yy=\"2\" Description=\"3\" z=\"4\">", false},       // one more
-        {u"<a x=\"1\" yy=\"2\" Description=\"3\" z>", false},            // a bare name after
-        {u"<a x=\"1\" yy='2' Description=\"3\">", false},                 // single quotes
-        {u"<a x=\"1\" yy=\"it's\" Description=\"3\">", false},           // a single quote inside
-        {u"<a x=\"1\" yy = \"2\" Description=\"3\">", false},            // white space around '='
-        {u"<a x=\"1\"yy=\"2\" Description=\"3\">", false},                // no white space between
-        {u"<a x=\"1\" yy=2 Description=\"3\">", false},                   // unquoted
-        {u"<a x=\"1\" zyy=\"2\" Description=\"3\">", false},              // a longer name
-        {u"<a x=\"1\" y=\"2\" Description=\"3\">", false},                // a shorter name
-        {u"<a x=\"1\" YY=\"2\" Description=\"3\">", false},               // other letter case
-        {u"<a x=\"1\" yy=\"2\" Description=\"3>", false},                 // never closed
-        {u"<a x=\"1\" & yy=\"2\" Description=\"3\">", false},             // '&' outside a value
+        {u"<a x=\"1\" yy=\"2\">", false},                            // one missing
+        {u"<a x=\"1\" Description=\"3\" yy=\"2\">", false},          // another order
+        {u"<a x=\"1\" yy=\"2\" Description=\"3\" z=\"4\">", false},  // one more
+        {u"<a x=\"1\" yy=\"2\" Description=\"3\" z>", false},        // a bare name after
+        {u"<a x=\"1\" yy='2' Description=\"3\">", false},            // single quotes
+        {u"<a x=\"1\" yy=\"it's\" Description=\"3\">", false},       // a single quote inside
+        {u"<a x=\"1\" yy = \"2\" Description=\"3\">", false},        // white space around '='
+        {u"<a x=\"1\"yy=\"2\" Description=\"3\">", false},           // no white space between
+        {u"<a x=\"1\" yy=2 Description=\"3\">", false},              // unquoted
+        {u"<a x=\"1\" zyy=\"2\" Description=\"3\">", false},         // a longer name
+        {u"<a x=\"1\" y=\"2\" Description=\"3\">", false},           // a shorter name
+        {u"<a x=\"1\" YY=\"2\" Description=\"3\">", false},          // other letter case
+        {u"<a x=\"1\" yy=\"2\" Description=\"3>", false},            // never closed
+        {u"<a x=\"1\" & yy=\"2\" Description=\"3\">", false},        // '&' outside a value
         {u"<a x=\"1\" yy=\"2\" Description=\"3\" &>", false},
-        {u"<a=\"0\" x=\"1\" yy=\"2\" Description=\"3\">", false},        // '=' after the tag name
-        {u"<a \"0\" x=\"1\" yy=\"2\" Description=\"3\">", false},        // a value without a name
+        {u"<a=\"0\" x=\"1\" yy=\"2\" Description=\"3\">", false},  // '=' after the tag name
+        {u"<a \"0\" x=\"1\" yy=\"2\" Description=\"3\">", false},  // a value without a name
         {u"<a x=\"1\" x=\"1\" yy=\"2\" Description=\"3\">", false},
     };
     OnEveryScanPath([&] {
@@ -317,8 +317,15 @@ TEST(XmlDocRead, QuickAttributeReadTakesTheWritersForm) {
 // alike. Tags written through SetAttribute are always accepted.
 TEST(XmlDocRead, QuickAttributeReadAgreesWithTheFullScan) {
     static const char16_t* const kPieces[] = {
-        u" x=\"1\"", u" yy=\"&amp;\"", u" x=\"a&b\"", u" yy=\"\"", u"\tx=\"p>q\"", u" yy='2'", u" x", u" yy=3",
-        u"=", u"\"", u"'", u" ", u"\r\n", u"&", u" x = \"4\"", u" Description=\"" , u"/", u"?",
+        u" x=\"1\"",    u" yy=\"&amp;\"",
+        u" x=\"a&b\"",  u" yy=\"\"",
+        u"\tx=\"p>q\"", u" yy='2'",
+        u" x",          u" yy=3",
+        u"=",           u"\"",
+        u"'",           u" ",
+        u"\r\n",        u"&",
+        u" x = \"4\"",  u" Description=\"",
+        u"/",           u"?",
     };
     const std::vector<std::u16string_view> pool{u"x", u"yy", u"Description"};
     std::mt19937 random(16);

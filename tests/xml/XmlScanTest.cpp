@@ -48,7 +48,7 @@ private:
 // Units that matter to the scans, often; letters, units above the Basic Latin block and, rarely,
 // zero in between.
 std::u16string RandomMarkup(std::mt19937& random, size_t length) {
-    static const char16_t kUnits[] = {u'>', u'"', u'\'', u'<',      u'a',      u'b',      u' ',     u'=',      u'/',
+    static const char16_t kUnits[] = {u'>', u'"', u'\'', u'<',      u'a',      u'b',      u' ',      u'=',     u'/',
                                       u'?', u'@', u'&',  u'\u00e9', u'\u3e3e', u'\u8000', u'\uffff', u'\u2226'};
     std::u16string text(length, u'a');
     const int density = static_cast<int>(random() % 4);  // how much of the text is plain letters
