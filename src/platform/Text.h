@@ -56,6 +56,21 @@ inline size_t FindUnit(const char16_t* text, size_t from, size_t end, char16_t c
     return i;
 }
 
+// Whether a[0, n) and b[0, n) hold the same units; four a step, which beats a call to memcmp for
+// short texts such as names.
+inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 std::u16string ToU16(std::string_view ascii);
 std::u16string DecimalText(int64_t value);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <cstring>
 #include <exception>
 #include <span>
 #include <string_view>
@@ -38,19 +37,8 @@ const std::unordered_map<std::u16string_view, typename Record::Field>& FieldsByA
     return fields;
 }
 
-// Attribute names are short: four units a step beats a call to memcmp.
-bool SameText(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    size_t i = 0;
-    for (; i + 4 <= a.size(); i += 4) {
-        uint64_t x, y;
-        std::memcpy(&x, a.data() + i, sizeof x);
-        std::memcpy(&y, b.data() + i, sizeof y);
-        if (x != y) return false;
-    }
-    for (; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && SameUnits(a.data(), b.data(), a.size());
 }
 
 // The attribute names in the written order.
@@ -103,7 +91,7 @@ void ReadRecordValues(const CXmlArchive& archive, uint32_t element, RecordScratc
         archive.ForEachAttribute(
             element, scratch.attributes, [&](std::u16string_view name, std::u16string_view escapedValue) {
                 typename Record::Field field;
-                if (expected < order.size() && SameText(AttributeNames<Record>()[expected], name)) {
+                if (expected < order.size() && SameName(AttributeNames<Record>()[expected], name)) {
                     field = order[expected++];
                 } else {
                     const auto& fields = FieldsByAttribute<Record>();

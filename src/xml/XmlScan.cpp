@@ -1,7 +1,5 @@
 #include "xml/XmlScan.h"
 
-#include <cstring>
-
 #include "platform/Text.h"
 
 namespace editusr {
@@ -75,16 +73,7 @@ bool CXmlScan::FindValueMarksScalar(const char16_t* t, uint32_t i, uint32_t end,
 }
 
 bool CXmlScan::SameUnitsScalar(const char16_t* a, const char16_t* b, uint32_t n) {
-    uint32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
-        if (x != y) return false;
-    }
-    for (; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    return editusr::SameUnits(a, b, n);
 }
 
 #if !defined(__x86_64__)
