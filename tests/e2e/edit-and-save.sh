@@ -44,11 +44,24 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 export QT_QPA_PLATFORM=xcb
 
+# The first visible window titled exactly $2 (a regular expression), waited for up to $1 seconds.
+# One search after another rather than xdotool's --sync: a window that closes while a search looks at
+# it (the file dialog, a tool tip) ends that search with an X error, so such a search is just retried.
+wait_window() {
+    local deadline=$((SECONDS + $1)) found
+    while ((SECONDS < deadline)); do
+        found=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -1) || true
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
 "$editusr" "${switches[@]}" "$work/Plant/Plant.quelprj" >"$work/editusr.log" 2>&1 &
 editor_pid=$!
 
 # The window, titled exactly as the editor sets it.
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Edit Varnolux Users - Plant$' | head -1) ||
+window=$(wait_window 60 '^Edit Varnolux Users - Plant$') ||
     fail "no editor window"
 xdotool windowfocus --sync "$window"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT of the client area
@@ -79,7 +92,7 @@ keypad_click() {  # x y in dialog units of the keypad window; a key changes noth
 # Enters text into the keypad titled $1 by clicking its keys, then Enter.
 keypad_enter() {
     local keypad
-    keypad=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || fail "no keypad titled $1"
+    keypad=$(wait_window 30 "^$1\$") || fail "no keypad titled $1"
     eval "$(xdotool getwindowgeometry --shell "$keypad" | sed 's/^/K/')"  # KX KY KWIDTH KHEIGHT
     KW=$KWIDTH KH=$KHEIGHT
     keypad_click 161 97  # Delete
@@ -120,12 +133,12 @@ if [ "$mode" = typed ]; then
     type_text "$password"
     click_template 262 91    # Save as (the password is committed first)
 
-    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || fail "no save dialog"
+    dialog=$(wait_window 30 '^Save As$') || fail "no save dialog"
     xdotool windowfocus --sync "$dialog"
     sleep 0.3
     xdotool type --delay 20 "$work/out/Saved"
     xdotool key Return
-    timeout 30 xdotool search --sync --onlyvisible --name '^Edit Varnolux Users - Saved$' >/dev/null ||
+    wait_window 30 '^Edit Varnolux Users - Saved$' >/dev/null ||
         fail "the title does not show the saved file"
     saved="$work/out/Saved.rtusers"
 else
