@@ -187,7 +187,9 @@ bool CRuntimeUsersProject::LoadInto(CUserList& users, CUserGroupList& groups, st
     CXmlArchive archive(CXmlArchive::kReadFile);
     CXmlArchive parsed(CXmlArchive::kParsedText);
     CXmlArchive* document = &archive;
-    if (archive.OpenArchive(m_usersFilePath, false)) {
+    const UsersOpened opened = OpenReadingUsers(
+        archive, [&] { return archive.OpenArchive(m_usersFilePath, false); }, users);
+    if (opened.opened) {
         m_loadedEncrypted = archive.WasDecrypted();
     } else {
         if (archive.GetFileError().IsError()) {
@@ -200,7 +202,7 @@ bool CRuntimeUsersProject::LoadInto(CUserList& users, CUserGroupList& groups, st
         m_loadedEncrypted = true;
         document = &parsed;
     }
-    bool ok = Read(users, *document) && Read(groups, *document);
+    bool ok = (opened.opened ? opened.read : Read(users, *document)) && Read(groups, *document);
     if (ok && unsaved) *unsaved = FindUnsavedUsers(*document, groups);
     document->CloseArchive();
     return ok;

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <iterator>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -190,27 +195,79 @@ namespace {
 struct UsersOfGroup {
     uint32_t list;
     std::u16string group;
+    bool operator==(const UsersOfGroup&) const = default;
 };
 
-// The users lists in order, each with its group: the group's name, or while a group has no name the name
-// of the group before. Starts inside the groups list and leaves the archive where it entered it.
+// Turns UserGroup elements, taken in document order, into the users lists they hold. A group's users
+// join the group's name, or while a group has no name the name of the group before. Reads nothing
+// of the archive outside the element it is given.
+class GroupsWalk {
+public:
+    explicit GroupsWalk(const CXmlArchive& archive)
+        : m_archive(archive), m_nameTag(archive.Prefixed(kName)), m_listTag(archive.Prefixed(kUsersList)) {}
+
+    void Add(uint32_t groupElement, std::vector<UsersOfGroup>& lists) {
+        // A UserGroup without a Name element leaves the record as the group before left it.
+        const uint32_t name = m_archive.NextChildElement(groupElement, 0, m_nameTag);
+        if (name != 0) AssignGroup(m_group, m_archive, name, m_scratch);
+        if (!m_group.Get(CUserGroup::Name).empty()) m_current = m_group.Get(CUserGroup::Name);
+        // The UsersList that follows the Name element (any UsersList when there is none).
+        if (const uint32_t list = m_archive.NextChildElement(groupElement, name, m_listTag))
+            lists.push_back({list, m_current});
+    }
+
+private:
+    const CXmlArchive& m_archive;
+    const std::u16string m_nameTag, m_listTag;
+    CUserGroup m_group;
+    RecordScratch<CUserGroup> m_scratch;
+    std::u16string m_current;
+};
+
+// The UserGroup children of the groups list, in order.
+std::vector<uint32_t> GroupElementsOf(const CXmlArchive& archive, uint32_t groupsList) {
+    std::vector<uint32_t> groups;
+    const std::u16string tag = archive.Prefixed(kGroup);
+    for (uint32_t g = archive.NextChildElement(groupsList, 0, tag); g != 0;
+         g = archive.NextChildElement(groupsList, g, tag))
+        groups.push_back(g);
+    return groups;
+}
+
+// The users lists in order, each with its group. Starts inside the groups list and leaves the archive
+// where it entered it.
 std::vector<UsersOfGroup> UsersListsOf(CXmlArchive& archive) {
     std::vector<UsersOfGroup> lists;
-    CUserGroup group;
-    RecordScratch<CUserGroup> groupScratch;
-    std::u16string currentGroup;
-    while (archive.FindElement(kGroup)) {
-        archive.EnterElement();
-        if (const uint32_t element = FindNameElement(archive)) AssignGroup(group, archive, element, groupScratch);
-        if (!group.Get(CUserGroup::Name).empty()) currentGroup = group.Get(CUserGroup::Name);
-        // The UsersList that follows the Name element (any UsersList when there is none).
-        if (archive.FindElement(kUsersList)) lists.push_back({archive.GetCurrentPosition(), currentGroup});
-        archive.LeaveElement();
-    }
+    GroupsWalk walk(archive);
+    for (uint32_t group : GroupElementsOf(archive, archive.GetParentPosition())) walk.Add(group, lists);
     archive.LeaveElement();
     archive.LeaveElement();
     return lists;
 }
+
+// Appends the users of the list to `read`, in order; users without a Name element or with an empty
+// name are skipped. Touches no state of the archive and reads nothing outside the list.
+class UsersCollector {
+public:
+    explicit UsersCollector(const CXmlArchive& archive)
+        : m_archive(archive), m_userTag(archive.Prefixed(kUser)), m_nameTag(archive.Prefixed(kName)) {}
+
+    void Collect(const UsersOfGroup& of, std::vector<CUser>& read) {
+        for (uint32_t u = m_archive.NextChildElement(of.list, 0, m_userTag); u != 0;
+             u = m_archive.NextChildElement(of.list, u, m_userTag)) {
+            const uint32_t element = m_archive.NextChildElement(u, 0, m_nameTag);
+            if (element == 0) continue;
+            CUser& record = read.emplace_back();
+            AssignUser(record, m_archive, element, m_scratch, of.group);
+            if (record.Get(CUser::Name).empty()) read.pop_back();
+        }
+    }
+
+private:
+    const CXmlArchive& m_archive;
+    const std::u16string m_userTag, m_nameTag;
+    RecordScratch<CUser> m_scratch;
+};
 
 // Users lists of at least this much text in all are shared out over the processor's cores.
 constexpr size_t kTextPerPart = size_t(1) << 20;
@@ -218,20 +275,9 @@ constexpr size_t kTextPerPart = size_t(1) << 20;
 // Reads the users of the lists into users, in order: the first occurrence of a name wins and users
 // without a name are skipped. Touches no state of the archive.
 void ReadUsersOf(const CXmlArchive& archive, std::span<const UsersOfGroup> lists, CUserList& users) {
-    const std::u16string user = archive.Prefixed(kUser);
-    const std::u16string name = archive.Prefixed(kName);
-    RecordScratch<CUser> scratch;
+    UsersCollector collector(archive);
     std::vector<CUser> read;
-    for (const UsersOfGroup& of : lists) {
-        for (uint32_t u = archive.NextChildElement(of.list, 0, user); u != 0;
-             u = archive.NextChildElement(of.list, u, user)) {
-            const uint32_t element = archive.NextChildElement(u, 0, name);
-            if (element == 0) continue;
-            CUser& record = read.emplace_back();
-            AssignUser(record, archive, element, scratch, of.group);
-            if (record.Get(CUser::Name).empty()) read.pop_back();
-        }
-    }
+    for (const UsersOfGroup& of : lists) collector.Collect(of, read);
     users.AddAbsent(std::move(read));
 }
 
@@ -301,6 +347,193 @@ bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts) {
         if (failure) std::rethrow_exception(failure);
     for (const CUserList& part : later) users.AddAbsent(part);
     return true;
+}
+
+namespace {
+
+// The users read on a helper thread while the document is parsed. The helper turns each UserGroup
+// that the parse reports into its users list and reads the lists from the front. Once the parse is
+// over, this thread checks that the helper saw the document's own groups, and reads the back half of
+// the lists the helper has not started on.
+class UsersReadAlong {
+public:
+    explicit UsersReadAlong(CXmlArchive& archive)
+        : m_archive(archive),
+          m_rootTag(archive.Prefixed(kRoot)),
+          m_groupsListTag(archive.Prefixed(kGroupsList)),
+          m_groupTag(archive.Prefixed(kGroup)) {}
+
+    CXmlParseWatch& Watch() { return m_watch; }
+
+    // The helper's work: ends once the parse is over and the lists up to the limit are read.
+    void Run() {
+        try {
+            ReadWhileParsed();
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+            m_listsComplete = true;
+            m_changed.notify_all();
+        }
+    }
+
+    // Once the parse is over: whether the helper saw the groups list that Read reads, with the same
+    // groups. False also when the parse failed or the helper did; the helper then stops.
+    bool Confirm() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_listsComplete; });
+        const bool same = !m_failure && m_watch.ParsedWellFormed() && SameGroups();
+        if (!same) m_limit = m_front;
+        return same;
+    }
+
+    // After Confirm: reads the back half of the lists the helper has not started on into users.
+    void ReadRest(CUserList& users) {
+        size_t begin, end;
+        {
+            std::lock_guard lock(m_mutex);
+            end = m_lists.size();
+            begin = m_front + (end - m_front + 1) / 2;
+            m_limit = begin;
+        }
+        UsersCollector collector(m_archive);
+        std::vector<CUser> read;
+        for (size_t k = begin; k < end; ++k) collector.Collect(m_lists[k], read);
+        users.AddAbsent(std::move(read));
+    }
+
+    // The helper reads no list more than the one it is reading.
+    void Stop() {
+        std::lock_guard lock(m_mutex);
+        m_limit = m_front;
+    }
+
+    // After the helper has ended.
+    CUserList& HelperUsers() { return m_helperUsers; }
+    std::exception_ptr HelperFailure() const { return m_failure; }
+
+private:
+    void ReadWhileParsed() {
+        GroupsWalk walk(m_archive);
+        UsersCollector collector(m_archive);
+        std::vector<CXmlParseWatch::Ended> ended;
+        std::vector<UsersOfGroup> found;
+        std::vector<CUser> read;
+        bool parsing = true;
+        bool idle = false;
+        for (;;) {
+            if (parsing) {
+                parsing = m_watch.Take(ended, /*wait=*/idle);
+                for (const CXmlParseWatch::Ended& e : ended) TakeGroup(e, walk, found);
+            }
+            size_t next;
+            {
+                std::lock_guard lock(m_mutex);
+                m_lists.insert(m_lists.end(), std::make_move_iterator(found.begin()),
+                               std::make_move_iterator(found.end()));
+                if (!parsing && !m_listsComplete) {
+                    m_listsComplete = true;
+                    m_changed.notify_all();
+                }
+                const bool more = m_front < std::min(m_limit, m_lists.size());
+                if (!more && !parsing) break;
+                next = more ? m_front++ : m_lists.size();
+            }
+            found.clear();
+            // Only this thread adds lists, so the one read here cannot move meanwhile.
+            idle = next == m_lists.size();
+            if (!idle) collector.Collect(m_lists[next], read);
+        }
+        m_helperUsers.AddAbsent(std::move(read));
+    }
+
+    // A reported element that is a UserGroup in the first UserGroupsList of a UserAndGroupSettings
+    // root. Which list Read takes is checked once the parse is over (SameGroups).
+    void TakeGroup(const CXmlParseWatch::Ended& e, GroupsWalk& walk, std::vector<UsersOfGroup>& found) {
+        if (m_groupsList == 0) {
+            if (!m_archive.MatchesTagName(e.outer[0], m_rootTag) ||
+                !m_archive.MatchesTagName(e.outer[1], m_groupsListTag))
+                return;
+            m_groupsList = e.outer[1];
+        }
+        if (e.outer[1] != m_groupsList || !m_archive.MatchesTagName(e.element, m_groupTag)) return;
+        m_groups.push_back(e.element);
+        walk.Add(e.element, found);
+    }
+
+    bool SameGroups() {
+        if (EnterGroupsList(m_archive) != ListFound::Found) return false;
+        const uint32_t list = m_archive.GetParentPosition();
+        return GroupElementsOf(m_archive, list) == m_groups && (m_groups.empty() || list == m_groupsList);
+    }
+
+    CXmlArchive& m_archive;  // the helper uses only calls that take an element index
+    const std::u16string m_rootTag, m_groupsListTag, m_groupTag;
+    CXmlParseWatch m_watch{2};  // reports the children of UserAndGroupSettings/UserGroupsList
+    // The helper's until it has ended or set m_listsComplete.
+    uint32_t m_groupsList = 0;
+    std::vector<uint32_t> m_groups;
+    CUserList m_helperUsers;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<UsersOfGroup> m_lists;  // added by the helper only, never once complete
+    size_t m_front = 0;                 // the next list for the helper
+    size_t m_limit = SIZE_MAX;          // the helper reads no list from here on
+    bool m_listsComplete = false;       // every report is taken and turned into lists
+    std::exception_ptr m_failure;
+};
+
+}  // namespace
+
+UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& open, CUserList& users) {
+    UsersOpened result;
+    UsersReadAlong along(archive);
+    std::thread helper;
+    try {
+        helper = std::thread([&] { along.Run(); });
+    } catch (const std::system_error&) {  // no thread to be had: one after the other
+        result.opened = open();
+        result.read = result.opened && Read(users, archive);
+        return result;
+    }
+    // However this ends, the helper is stopped and waited for before `along` goes.
+    struct Ending {
+        UsersReadAlong& along;
+        std::thread& helper;
+        const UsersOpened& result;
+        ~Ending() {
+            along.Watch().Abandon();
+            if (!result.readAlong) along.Stop();
+            if (helper.joinable()) helper.join();
+        }
+    } ending{along, helper, result};
+
+    archive.WatchNextParse(&along.Watch());
+    try {
+        result.opened = open();
+    } catch (...) {
+        archive.WatchNextParse(nullptr);
+        throw;
+    }
+    archive.WatchNextParse(nullptr);  // when open() made no parse
+    along.Watch().Abandon();
+    result.readAlong = result.opened && along.Confirm();
+    if (!result.readAlong) {
+        along.Stop();
+        helper.join();
+        if (const std::exception_ptr failure = along.HelperFailure()) std::rethrow_exception(failure);
+        result.read = result.opened && Read(users, archive);
+        return result;
+    }
+    CUserList rest;
+    along.ReadRest(rest);
+    helper.join();
+    if (const std::exception_ptr failure = along.HelperFailure()) std::rethrow_exception(failure);
+    users.AddAbsent(along.HelperUsers());
+    users.AddAbsent(rest);
+    result.read = true;
+    return result;
 }
 
 std::vector<CUnsavedUser> FindUnsavedUsers(CXmlArchive& archive, const CUserGroupList& groups) {

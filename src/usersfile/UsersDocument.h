@@ -7,6 +7,7 @@
 //   </UsersList></UserGroup> ...
 // </UserGroupsList></UserAndGroupSettings>
 
+#include <functional>
 #include <vector>
 
 #include "model/User.h"
@@ -31,6 +32,16 @@ bool Read(CUserList& users, CXmlArchive& archive);
 // the count from the size of the lists and the processor's cores). Every count gives the same
 // collection.
 bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts);
+
+// Opens a users document with open(), a call that parses it into the load-mode archive, and reads its
+// users as Read does. The users are read on another thread while the parse runs, and on both once it
+// is over; when the parse did not show the groups as Read finds them, they are read by Read after it.
+struct UsersOpened {
+    bool opened = false;     // what open() returned; nothing is read when false
+    bool read = false;       // what Read returned
+    bool readAlong = false;  // the users were read along the parse
+};
+UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& open, CUserList& users);
 
 // A user of the document that a save would not write back, and why.
 enum class UnsavedReason { NoGroup, RepeatedName, EmptyName };

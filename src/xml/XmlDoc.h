@@ -13,6 +13,7 @@
 
 #include "xml/XmlElementIndex.h"
 #include "xml/XmlOpenNames.h"
+#include "xml/XmlParseWatch.h"
 
 namespace editusr {
 
@@ -63,6 +64,9 @@ public:
     bool FillDocument(size_t length, const std::function<size_t(char16_t* buffer)>& fill);
     // Builds the element index from the document text. Returns IsWellFormed().
     bool ParseDocument();
+    // The next parse, whichever call makes it, reports to `watch` while it runs and ends the watch
+    // when it is over.
+    void WatchNextParse(CXmlParseWatch* watch) { m_watch = watch; }
     // No error met by the last parse, a root element and no second element at document level.
     bool IsWellFormed() const;
     // The first error of the last parse ("Empty document" for a new document), or "".
@@ -144,6 +148,8 @@ public:
     // The first child of `parent` after its child `after` (0: from the first child) whose name
     // matches as FindElement matches; 0 when there is none.
     uint32_t NextChildElement(uint32_t parent, uint32_t after, std::u16string_view name) const;
+    // Whether the element's name matches as FindElement matches.
+    bool MatchesTagName(uint32_t index, std::u16string_view name) const;
 
     // Editing. Failures leave the text and the positions unchanged. Names that would not read back
     // as the same single name (empty, or holding white space, quotes or markup characters; element
@@ -184,7 +190,8 @@ private:
     struct AttributeSpot;
 
     bool IsElement(uint32_t index) const { return index != 0 && m_index.IsValid(index); }
-    bool MatchesTagName(uint32_t index, std::u16string_view name) const;
+    bool Parse(CXmlParseWatch* watch);
+    void Report(CXmlParseWatch& watch, uint32_t record, uint32_t position) const;
     bool TagNameMatches(const char16_t* token, size_t tokenLength, std::u16string_view name) const;
     std::u16string_view TokenName(uint32_t index) const;
     void ScanAttributes(uint32_t index) const;
@@ -226,6 +233,7 @@ private:
     // The names of m_open[0, m_namedOpen), counted once an end tag has missed the innermost element.
     CXmlOpenNames m_openNames;
     size_t m_namedOpen = 0;
+    CXmlParseWatch* m_watch = nullptr;  // for the next parse
     std::u16string m_scratch;
     std::u16string m_markup;
     // The attributes of one start tag as last scanned (m_attributesOf 0: none).

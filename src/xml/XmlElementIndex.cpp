@@ -30,10 +30,13 @@ void CXmlElementIndex::ResizeFirstSegment(uint32_t records) {
     m_capacity = records;
 }
 
-void CXmlElementIndex::Reset(uint32_t expected) {
+void CXmlElementIndex::Reset(uint32_t expected, uint32_t textLength) {
     const uint32_t wanted = std::clamp(expected, kMinFirstSegment, kSegmentSize);
+    // Every element takes at least three units ("<a>"); record 0 stands for the document.
+    const uint32_t most = std::min(textLength / 3 + 1, kMaxRecords);
+    m_segments.reserve((most >> kSegmentShift) + 1);
     if (m_segments.empty() || (m_segments.size() == 1 && m_capacity < wanted)) ResizeFirstSegment(wanted);
-    m_count = 1;
+    m_count.store(1, std::memory_order_relaxed);
     std::memset(&m_segments[0][0], 0, sizeof(XmlElementRecord));
 }
 
@@ -41,7 +44,7 @@ void CXmlElementIndex::Reset(uint32_t expected) {
 // by whole segments, so no full segment is ever copied.
 bool CXmlElementIndex::Grow() {
     if (m_capacity < kSegmentSize) {
-        ResizeFirstSegment(std::min(kSegmentSize, m_capacity + std::max(m_count / 2, kMinFirstSegment)));
+        ResizeFirstSegment(std::min(kSegmentSize, m_capacity + std::max(Count() / 2, kMinFirstSegment)));
         return true;
     }
     if (m_capacity >= kMaxRecords) return false;
@@ -53,10 +56,11 @@ bool CXmlElementIndex::Grow() {
 }
 
 uint32_t CXmlElementIndex::Append() {
-    if (m_count == m_capacity && !Grow()) return 0;
-    if (m_count >= kMaxRecords) return 0;
-    const uint32_t index = m_count++;
+    const uint32_t index = Count();
+    if (index == m_capacity && !Grow()) return 0;
+    if (index >= kMaxRecords) return 0;
     std::memset(&(*this)[index], 0, sizeof(XmlElementRecord));
+    m_count.store(index + 1, std::memory_order_relaxed);
     return index;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The element index of an XML document: element records stored in segments of 65,536 records, so
-// growing the index never moves the records of a full segment.
+// growing the index never moves the records of a full segment. The table of segments is sized for
+// the text at the start, so it never moves either: records already made can be read by other threads
+// while the index grows (see CXmlParseWatch).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -45,8 +48,9 @@ public:
     CXmlElementIndex(const CXmlElementIndex&) = delete;
     CXmlElementIndex& operator=(const CXmlElementIndex&) = delete;
 
-    // Keeps record 0 only, zeroed; sizes the first segment for `expected` records.
-    void Reset(uint32_t expected);
+    // Keeps record 0 only, zeroed; sizes the first segment for `expected` records and the segment
+    // table for the most records a text of textLength units can hold.
+    void Reset(uint32_t expected, uint32_t textLength);
     // Appends a zeroed record and returns its index; 0 when the index is full.
     uint32_t Append();
 
@@ -57,8 +61,8 @@ public:
         return m_segments[index >> kSegmentShift][index & (kSegmentSize - 1)];
     }
 
-    uint32_t Count() const { return m_count; }
-    bool IsValid(uint32_t index) const { return index < m_count; }
+    uint32_t Count() const { return m_count.load(std::memory_order_relaxed); }
+    bool IsValid(uint32_t index) const { return index < Count(); }
     // Bytes allocated for records.
     size_t AllocatedBytes() const { return size_t(m_capacity) * sizeof(XmlElementRecord); }
 
@@ -67,7 +71,8 @@ private:
     void ResizeFirstSegment(uint32_t records);
 
     std::vector<XmlElementRecord*> m_segments;
-    uint32_t m_count = 0;
+    // Atomic because a reader may test an index against it while the parse appends.
+    std::atomic<uint32_t> m_count = 0;
     uint32_t m_capacity = 0;  // records allocated over all segments
 };
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Text.h"
 #include "xml/XmlDoc.h"
@@ -85,6 +86,12 @@ void CXmlDoc::CloseNotEnded(size_t from) {
     DropOpen(from);
 }
 
+void CXmlDoc::Report(CXmlParseWatch& watch, uint32_t record, uint32_t position) const {
+    CXmlParseWatch::Ended ended{record, {}};
+    for (size_t i = 0; i < watch.Depth(); ++i) ended.outer[i] = m_open[i].record;
+    watch.Report(ended, position);
+}
+
 bool CXmlDoc::OpenNameMatches(const OpenElement& open, std::u16string_view endName) const {
     return TagNameMatches(m_text + open.nameStart, open.nameEnd - open.nameStart, endName);
 }
@@ -114,11 +121,25 @@ void CXmlDoc::DropOpen(size_t size) {
 }
 
 bool CXmlDoc::ParseDocument() {
+    CXmlParseWatch* watch = std::exchange(m_watch, nullptr);
+    if (watch == nullptr) return Parse(nullptr);
+    try {
+        const bool wellFormed = Parse(watch);
+        watch->Finish(wellFormed);
+        return wellFormed;
+    } catch (...) {
+        watch->Abandon();
+        throw;
+    }
+}
+
+bool CXmlDoc::Parse(CXmlParseWatch* watch) {
     m_parentPos = m_currentPos = m_childPos = 0;
     m_parseError.clear();
     m_illFormed = false;
     m_attributesOf = 0;
-    m_index.Reset(m_length / 64 + 8);
+    // A watched parse starts with a whole segment, so that the records a reader may be reading never move.
+    m_index.Reset(watch ? CXmlElementIndex::kSegmentSize : m_length / 64 + 8, m_length);
     if (m_length == 0) {
         m_parseError = u"Empty document";
         return false;
@@ -147,6 +168,7 @@ bool CXmlDoc::ParseDocument() {
             LinkLastChild(parent, record);
             if (k.empty) {
                 r.length = r.startTagLength;
+                if (watch && m_open.size() == watch->Depth() && !m_illFormed) Report(*watch, record, k.end);
             } else {
                 m_open.push_back({record, pos + 1, k.nameEnd});
                 parent = record;
@@ -172,10 +194,12 @@ bool CXmlDoc::ParseDocument() {
                     }
                     CloseNotEnded(matched + 1);
                 }
-                Record& r = m_index[m_open[matched].record];
+                const uint32_t record = m_open[matched].record;
+                Record& r = m_index[record];
                 r.length = k.end - r.start;
                 r.endTagLength = k.end - pos;
                 DropOpen(matched);
+                if (watch && matched == watch->Depth() && !m_illFormed) Report(*watch, record, k.end);
                 parent = m_open.empty() ? 0 : m_open.back().record;
             }
         } else if (k.kind == kXmlError) {

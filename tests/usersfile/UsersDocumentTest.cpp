@@ -112,6 +112,113 @@ TEST(UsersDocument, ReadingInPartsGivesTheSameUsers) {
     EXPECT_EQ(users.GetUser(u"User132").GetGroupName(), u"G2") << "a nameless group's users join the group before";
 }
 
+// A users document of `groups` groups of `perGroup` users: names repeat across far-apart groups and
+// differ in case, and every seventh group has no name.
+std::u16string ManyGroups(int groups, int perGroup) {
+    std::u16string text = u"<UserAndGroupSettings><UserGroupsList>";
+    for (int g = 0; g < groups; ++g) {
+        text += u"<UserGroup><Name Description=\"d\">" + (g % 7 == 3 ? std::u16string() : u"G" + DecimalText(g)) +
+                u"</Name><UsersList>";
+        for (int u = 0; u < perGroup; ++u) {
+            const int n = (g * perGroup + u) * 7 % (groups * perGroup / 4 + 1);
+            text += u"<User><Name Password=\"p" + DecimalText(g) + u"\" Level=\"" + DecimalText(u) + u"\">" +
+                    (n % 3 == 0 ? u"User" : u"user") + DecimalText(n) + u"</Name></User>";
+        }
+        text += u"</UsersList></UserGroup>";
+    }
+    return text + u"</UserGroupsList></UserAndGroupSettings>";
+}
+
+// The users are read while the document is parsed, then on two threads; whatever the document, the
+// result must be what Read gives after the parse, and so must what the read returns.
+TEST(UsersDocument, ReadingAlongTheParseGivesWhatReadGives) {
+    const std::u16string user = u"<User><Name Password=\"x\">";
+    const std::u16string many = ManyGroups(400, 30);
+    struct Case {
+        const char* what;
+        std::u16string text;
+        bool readAlong;  // the groups seen during the parse are the ones Read takes
+    };
+    const Case cases[] = {
+        {"many groups", many, true},
+        {"a few", ManyGroups(3, 2), true},
+        {"a first groups list that is empty",
+         u"<UserAndGroupSettings><UserGroupsList/><UserGroupsList><UserGroup><Name>G</Name><UsersList>" + user +
+             u"a</Name></User></UsersList></UserGroup></UserGroupsList></UserAndGroupSettings>",
+         false},
+        {"a second groups list",
+         u"<UserAndGroupSettings><UserGroupsList><UserGroup><Name>G</Name><UsersList>" + user +
+             u"a</Name></User></UsersList></UserGroup></UserGroupsList><UserGroupsList><UserGroup><Name>H</Name>"
+             u"<UsersList>" +
+             user + u"b</Name></User></UsersList></UserGroup></UserGroupsList></UserAndGroupSettings>",
+         true},
+        {"other elements and empty groups among the groups",
+         u"<UserAndGroupSettings><Other><UserGroupsList><UserGroup><Name>X</Name><UsersList>" + user +
+             u"x</Name></User></UsersList></UserGroup></UserGroupsList></Other><UserGroupsList><UserGroup/><Note/>"
+             u"<UserGroup><UsersList>" +
+             user + u"first</Name></User></UsersList><Name>G</Name><UsersList>" + user +
+             u"b</Name></User></UsersList></UserGroup><UserGroup><UserGroupsList><UserGroup><Name>N</Name><UsersList>" +
+             user +
+             u"n</Name></User></UsersList></UserGroup></UserGroupsList></UserGroup></UserGroupsList>"
+             u"</UserAndGroupSettings>",
+         true},
+        {"no groups list", u"<UserAndGroupSettings><Other/></UserAndGroupSettings>", false},
+        {"another root",
+         u"<Settings><UserGroupsList><UserGroup><Name>G</Name><UsersList>" + user +
+             u"a</Name></User></UsersList></UserGroup></UserGroupsList></Settings>",
+         false},
+        {"not well-formed at the end", many.substr(0, many.size() - 3), false},
+        {"not well-formed half-way", many.substr(0, many.size() / 2) + u"</Stray>" + many.substr(many.size() / 2),
+         false},
+        {"empty", u"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXmlArchive parsed(CXmlArchive::kParsedText);
+        const bool wellFormed = parsed.ParseText(c.text);
+        CUserList expected;
+        const bool expectedRead = wellFormed && Read(expected, parsed);
+
+        CXmlArchive archive(CXmlArchive::kParsedText);
+        CUserList users;
+        const UsersOpened opened = OpenReadingUsers(
+            archive, [&] { return archive.ParseText(c.text); }, users);
+        EXPECT_EQ(opened.opened, wellFormed);
+        EXPECT_EQ(opened.read, expectedRead);
+        EXPECT_EQ(opened.readAlong, c.readAlong);
+        EXPECT_EQ(AllUsers(users), AllUsers(expected));
+
+        // Users already there stay.
+        if (expected.GetCount() == 0) continue;
+        CUserList kept;
+        CUser changed = expected.GetUser(AllUsers(expected).back()[0]);
+        changed.SetPassword(u"changed");
+        kept.SetUser(changed);
+        CXmlArchive again(CXmlArchive::kParsedText);
+        ASSERT_TRUE(OpenReadingUsers(
+                        again, [&] { return again.ParseText(c.text); }, kept)
+                        .read);
+        EXPECT_EQ(kept.GetCount(), expected.GetCount());
+        EXPECT_EQ(kept.GetUser(changed.GetName()).GetPassword(), u"changed");
+    }
+
+    // A file, and an open that reads nothing.
+    CXmlArchive file(CXmlArchive::kReadFile);
+    CUserList fromFile, expected;
+    const UsersOpened opened = OpenReadingUsers(
+        file, [&] { return file.OpenArchive(Fixture("readers.rtusers"), false); }, fromFile);
+    EXPECT_TRUE(opened.opened && opened.read && opened.readAlong);
+    ASSERT_TRUE(Read(expected, file));
+    EXPECT_EQ(AllUsers(fromFile), AllUsers(expected));
+    EXPECT_EQ(UserKeys(fromFile), (std::vector<std::u16string>{u"anna", u"bob", u"carl", u"dup", u"eric"}));
+    CXmlArchive missing(CXmlArchive::kReadFile);
+    CUserList nothing;
+    const UsersOpened none = OpenReadingUsers(
+        missing, [&] { return missing.OpenArchive(Fixture("no-such.rtusers"), false); }, nothing);
+    EXPECT_FALSE(none.opened || none.read || none.readAlong);
+    EXPECT_EQ(nothing.GetCount(), 0u);
+}
+
 TEST(UsersDocument, DocumentsWithoutListOrRoot) {
     struct Case {
         std::string file;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "XmlIndexCheck.h"
 #include "platform/Text.h"
@@ -183,6 +184,48 @@ TEST(XmlDocParse, IndexGrowsAcrossSegments) {
     while (doc.FindElement(u"e")) ++found;
     EXPECT_EQ(found, count);
     EXPECT_EQ(doc.GetElementRecord(doc.GetCurrentPosition())->start, uint32_t(3 + 4 * (count - 1)));
+}
+
+// A watched parse reports the elements that end inside exactly `depth` open elements, in order, with
+// those elements; once it meets an error it reports nothing more, and the watch tells the result.
+TEST(XmlDocParse, WatchReportsTheElementsEndedAtItsDepth) {
+    struct Case {
+        const char* document;
+        size_t depth;
+        const char* reported;  // tag name (outer tag names) ...
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"<r><l><a/><b><x/></b>t<c></c></l><m><d/></m><e/></r>", 2, "a(r l) b(r l) c(r l) d(r m)", true},
+        {"<r><l><a/><b><x/></b></l><e/></r>", 1, "l(r) e(r)", true},
+        {"<r><l><a><x/><y/></a></l></r>", 3, "x(r l a) y(r l a)", true},
+        {"<r><l><a/><b></l><c/></r>", 2, "a(r l)", false},     // the mismatched end tag ends the reports
+        {"<r><l><a/></l><l><b/>", 2, "a(r l) b(r l)", false},  // never ended
+        {"", 1, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        CXmlDoc doc;
+        CXmlParseWatch watch(c.depth);
+        doc.WatchNextParse(&watch);
+        EXPECT_EQ(doc.SetDocument(Utf8ToUtf16(c.document)), c.wellFormed);
+        std::string reported;
+        std::vector<CXmlParseWatch::Ended> ended;
+        while (watch.Take(ended, /*wait=*/true)) {
+            for (const CXmlParseWatch::Ended& e : ended) {
+                reported += (reported.empty() ? "" : " ") + Utf16ToUtf8(doc.GetTagName(e.element)) + "(";
+                for (size_t k = 0; k < c.depth; ++k)
+                    reported += (k ? " " : "") + Utf16ToUtf8(doc.GetTagName(e.outer[k]));
+                reported += ")";
+            }
+        }
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(watch.ParsedWellFormed(), c.wellFormed);
+        // The watch served one parse only.
+        EXPECT_EQ(doc.SetDocument(Utf8ToUtf16(c.document)), c.wellFormed);
+        EXPECT_FALSE(watch.Take(ended, /*wait=*/false));
+        EXPECT_TRUE(ended.empty());
+    }
 }
 
 }  // namespace
