@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "platform/Text.h"
 
@@ -69,22 +71,71 @@ bool CFile::FailNotRegular(unsigned mode) {
     return false;
 }
 
+namespace {
+
+// Reads of at least this many bytes are shared out over two threads.
+constexpr size_t kSplitRead = size_t(16) << 20;
+
+// Up to count bytes from the descriptor's position (or from `at` with at >= 0), fewer only at the end
+// of the file; -1 with errno on an error.
+ssize_t ReadFully(int fd, char* bytes, size_t count, off_t at) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = at < 0 ? ::read(fd, bytes + done, count - done)
+                                 : ::pread(fd, bytes + done, count - done, at + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
 size_t CFile::Read(void* buffer, size_t count) {
     if (m_fd < 0) {
         Fail(EBADF);
         return 0;
     }
-    size_t done = 0;
     auto* bytes = static_cast<char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::read(m_fd, bytes + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno);
-            return 0;
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
+    const off_t start = count >= kSplitRead ? ::lseek(m_fd, 0, SEEK_CUR) : -1;
+    if (start < 0) {
+        const ssize_t done = ReadFully(m_fd, bytes, count, -1);
+        if (done < 0) Fail(errno);
+        return done < 0 ? 0 : static_cast<size_t>(done);
+    }
+    // A large read: the back half on a helper thread, at its place in the file. Most of the time of
+    // such a read goes into the fresh pages of the buffer, which each core readies on its own.
+    const size_t half = count / 2;
+    ssize_t back = 0;
+    int backError = 0;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            back = ReadFully(m_fd, bytes + half, count - half, start + static_cast<off_t>(half));
+            if (back < 0) backError = errno;
+        });
+    } catch (const std::system_error&) {  // no thread to be had: the whole read here
+        const ssize_t done = ReadFully(m_fd, bytes, count, start);
+        if (done < 0) Fail(errno);
+        return done < 0 ? 0 : static_cast<size_t>(done);
+    }
+    const ssize_t front = ReadFully(m_fd, bytes, half, start);
+    const int frontError = errno;
+    helper.join();
+    if (front < 0 || back < 0) {
+        Fail(front < 0 ? frontError : backError);
+        return 0;
+    }
+    // The file ends in the front half (it may have shrunk meanwhile): the back half counts for nothing.
+    const size_t done =
+        static_cast<size_t>(front) < half ? static_cast<size_t>(front) : half + static_cast<size_t>(back);
+    if (::lseek(m_fd, start + static_cast<off_t>(done), SEEK_SET) < 0) {
+        Fail(errno);
+        return 0;
     }
     return done;
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,6 +130,43 @@ TEST_F(FileTest, ReadWriteSeekAndLength) {
     EXPECT_EQ(file.GetLength(), 5);
     EXPECT_TRUE(file.Close());
     EXPECT_EQ(ReadText("rw.bin"), "hello");
+}
+
+// Large reads are shared out over two threads: the bytes, the count and the position after must be
+// those of one read, wherever the file ends.
+TEST_F(FileTest, LargeReadsGiveWhatOneReadGives) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    std::string content(40 * kMiB + 5, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 2654435761u) >> 13);
+    WriteText("large.bin", content);
+    struct Case {
+        size_t from, count;  // read `count` bytes after seeking to `from`
+    };
+    const Case cases[] = {
+        {0, 40 * kMiB + 5},      // the whole file
+        {3, 17 * kMiB + 1},      // inside it
+        {0, 64 * kMiB},          // beyond its end: the back half is short
+        {30 * kMiB, 32 * kMiB},  // the end in the front half: the back half gets nothing
+        {41 * kMiB, 20 * kMiB},  // from beyond the end
+    };
+    CFile file;
+    ASSERT_TRUE(file.Open(Path("large.bin"), CFile::modeRead | CFile::shareDenyWrite));
+    std::string buffer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        ASSERT_EQ(file.Seek(static_cast<int64_t>(c.from), CFile::begin), static_cast<int64_t>(c.from));
+        buffer.assign(c.count, '\x55');
+        const size_t expected = c.from < content.size() ? std::min(c.count, content.size() - c.from) : 0;
+        ASSERT_EQ(file.Read(buffer.data(), c.count), expected);
+        EXPECT_TRUE(buffer.compare(0, expected, content, std::min(c.from, content.size()), expected) == 0);
+        EXPECT_EQ(file.GetPosition(), static_cast<int64_t>(c.from + expected));
+        EXPECT_FALSE(file.GetLastError().IsError());
+    }
+    file.Close();
+    CFile writeOnly;
+    ASSERT_TRUE(writeOnly.Open(Path("large.bin"), CFile::modeWrite | CFile::modeNoTruncate | CFile::modeCreate));
+    EXPECT_EQ(writeOnly.Read(buffer.data(), 20 * kMiB), 0u);
+    EXPECT_EQ(writeOnly.GetLastError().m_osError, EBADF) << "the cause of a failed read";
 }
 
 TEST_F(FileTest, AtomicReplaceKeepsPermissionsAndLeavesNoTemporary) {
