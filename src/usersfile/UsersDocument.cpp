@@ -353,8 +353,8 @@ namespace {
 
 // The users read on a helper thread while the document is parsed. The helper turns each UserGroup
 // that the parse reports into its users list and reads the lists from the front. Once the parse is
-// over, this thread checks that the helper saw the document's own groups, and reads the back half of
-// the lists the helper has not started on.
+// over, this thread checks that the helper saw the document's own groups, and reads lists from the
+// back until the two meet.
 class UsersReadAlong {
 public:
     explicit UsersReadAlong(CXmlArchive& archive)
@@ -365,7 +365,7 @@ public:
 
     CXmlParseWatch& Watch() { return m_watch; }
 
-    // The helper's work: ends once the parse is over and the lists up to the limit are read.
+    // The helper's work: ends once the parse is over and no list is left for it.
     void Run() {
         try {
             ReadWhileParsed();
@@ -383,29 +383,42 @@ public:
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_listsComplete; });
         const bool same = !m_failure && m_watch.ParsedWellFormed() && SameGroups();
-        if (!same) m_limit = m_front;
+        if (!same) m_back = m_front;
         return same;
     }
 
-    // After Confirm: reads the back half of the lists the helper has not started on into users.
+    // After Confirm: reads the lists the helper has not started on into users, taking them one by one
+    // from the back while the helper takes them from the front, so that both end together.
     void ReadRest(CUserList& users) {
-        size_t begin, end;
-        {
-            std::lock_guard lock(m_mutex);
-            end = m_lists.size();
-            begin = m_front + (end - m_front + 1) / 2;
-            m_limit = begin;
-        }
         UsersCollector collector(m_archive);
         std::vector<CUser> read;
-        for (size_t k = begin; k < end; ++k) collector.Collect(m_lists[k], read);
-        users.AddAbsent(std::move(read));
+        std::vector<size_t> starts;  // where the users of each list taken begin in `read`
+        for (;;) {
+            size_t k;
+            {
+                std::lock_guard lock(m_mutex);
+                m_back = std::min(m_back, m_lists.size());
+                if (m_back <= m_front) break;
+                k = --m_back;
+            }
+            starts.push_back(read.size());
+            collector.Collect(m_lists[k], read);
+        }
+        // The lists were taken last first: their users go back into document order.
+        std::vector<CUser> ordered;
+        ordered.reserve(read.size());
+        for (size_t b = starts.size(); b-- > 0;) {
+            const size_t end = b + 1 < starts.size() ? starts[b + 1] : read.size();
+            std::move(read.begin() + static_cast<std::ptrdiff_t>(starts[b]),
+                      read.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(ordered));
+        }
+        users.AddAbsent(std::move(ordered));
     }
 
     // The helper reads no list more than the one it is reading.
     void Stop() {
         std::lock_guard lock(m_mutex);
-        m_limit = m_front;
+        m_back = m_front;
     }
 
     // After the helper has ended.
@@ -435,7 +448,7 @@ private:
                     m_listsComplete = true;
                     m_changed.notify_all();
                 }
-                const bool more = m_front < std::min(m_limit, m_lists.size());
+                const bool more = m_front < std::min(m_back, m_lists.size());
                 if (!more && !parsing) break;
                 next = more ? m_front++ : m_lists.size();
             }
@@ -479,7 +492,7 @@ private:
     std::condition_variable m_changed;
     std::vector<UsersOfGroup> m_lists;  // added by the helper only, never once complete
     size_t m_front = 0;                 // the next list for the helper
-    size_t m_limit = SIZE_MAX;          // the helper reads no list from here on
+    size_t m_back = SIZE_MAX;           // the lists from here on are taken or left by this thread
     bool m_listsComplete = false;       // every report is taken and turned into lists
     std::exception_ptr m_failure;
 };
