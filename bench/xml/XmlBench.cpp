@@ -261,6 +261,37 @@ void BM_Parse_CXmlDoc_NewDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse_CXmlDoc_NewDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The quick read of the users' start tags, on a document of 1,000 users that stays in the cache: the
+// cost of the read itself, apart from waiting for text from memory.
+void BM_ReadUserAttributes(benchmark::State& state) {
+    CXmlDoc doc;
+    if (!doc.SetDocument(UsersText(1000))) state.SkipWithError("not well-formed");
+    const Records16& r = Records(1000);
+    const std::vector<std::u16string_view> names(r.userAttributes.begin(), r.userAttributes.end());
+    std::vector<uint32_t> tags;  // the users' Name elements
+    for (uint32_t k = 1; k < doc.GetRecordCount(); ++k)
+        if (doc.GetTagName(k) == u"Name" && doc.GetTagName(doc.GetElementRecord(k)->Parent()) == u"User")
+            tags.push_back(k);
+    std::vector<std::u16string_view> values(names.size());
+    for (auto _ : state) {
+        for (uint32_t tag : tags) {
+            uint64_t escaped = 0;
+            if (!doc.ReadAttributesInOrder(tag, names, values.data(), escaped)) state.SkipWithError("not read");
+            benchmark::DoNotOptimize(values.data());
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(tags.size()));
+}
+BENCHMARK(BM_ReadUserAttributes)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadUserAttributes_PlainScans(benchmark::State& state) {
+    const XmlScanPath widest = CXmlScan::Path();
+    CXmlScan::SetPath(XmlScanPath::Scalar);
+    BM_ReadUserAttributes(state);
+    CXmlScan::SetPath(widest);
+}
+BENCHMARK(BM_ReadUserAttributes_PlainScans)->Unit(benchmark::kMicrosecond);
+
 // Hostile structure, cost per unit against BM_Parse_CXmlDoc: 0: 40,000 start tags then 40,000 end
 // tags that match none of them; 1: 40,000 nested elements, each ended; 2: 40,000 nested elements that
 // an end tag of the outermost closes as not ended.

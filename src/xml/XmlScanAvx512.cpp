@@ -131,22 +131,8 @@ SCAN_TARGET bool CXmlScan::FindValueMarksAvx512(const char16_t* t, uint32_t i, u
         if (uint32_t(std::popcount(quotes)) > marks.room - quoteCount ||
             uint32_t(std::popcount(references)) > marks.room - ampersandCount)
             return false;
-        // The quotes' offsets are written eight at a time, without a branch on each bit: a start
-        // tag's quotes come a few to a step, and a branch per quote would mostly be mispredicted. The
-        // writes past the last quote land in room that the next step or nothing uses.
-        const uint32_t count = static_cast<uint32_t>(std::popcount(quotes));
-        if (marks.room - quoteCount >= ((count + 7) & ~7u)) {
-            for (uint32_t k = 0; k < count; k += 8) {
-                for (uint32_t j = 0; j < 8; ++j) {
-                    marks.quotes[quoteCount + k + j] = i + static_cast<uint32_t>(std::countr_zero(quotes));
-                    quotes &= quotes - 1;
-                }
-            }
-            quoteCount += count;
-        } else {
-            for (; quotes != 0; quotes &= quotes - 1)
-                marks.quotes[quoteCount++] = i + static_cast<uint32_t>(std::countr_zero(quotes));
-        }
+        for (; quotes != 0; quotes &= quotes - 1)
+            marks.quotes[quoteCount++] = i + static_cast<uint32_t>(std::countr_zero(quotes));
         for (; references != 0; references &= references - 1)
             marks.ampersands[ampersandCount++] = i + static_cast<uint32_t>(std::countr_zero(references));
     }
