@@ -57,18 +57,23 @@ inline size_t FindUnit(const char16_t* text, size_t from, size_t end, char16_t c
 }
 
 // Whether a[0, n) and b[0, n) hold the same units; four a step, which beats a call to memcmp for
-// short texts such as names.
+// short texts such as names. From four units on, the last step takes the last four units, overlapping
+// the step before, so that no unit-by-unit tail follows.
 inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
+    const auto four = [&](size_t i) {
         uint64_t x, y;
         std::memcpy(&x, a + i, sizeof x);
         std::memcpy(&y, b + i, sizeof y);
-        if (x != y) return false;
+        return x == y;
+    };
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
-    for (; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    for (size_t i = 0; i + 4 < n; i += 4)
+        if (!four(i)) return false;
+    return four(n - 4);
 }
 
 std::u16string ToU16(std::string_view ascii);

@@ -201,7 +201,7 @@ bool CXmlDoc::ReadAttributesInOrder(uint32_t index, std::span<const std::u16stri
         const uint32_t nameStart = open - 1 - n;
         for (uint32_t w = i; w < nameStart; ++w)
             if (!IsWhite(t[w])) return false;
-        if (!CXmlScan::SameUnits(t + nameStart, names[k].data(), n)) return false;
+        if (!SameUnits(t + nameStart, names[k].data(), n)) return false;
         // The '&'s before the closing quote are in this value: one anywhere else would have stood in
         // white space that was checked, or after the last value.
         if (a < marks.ampersandCount && ampersands[a] < close) {

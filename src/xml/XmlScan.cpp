@@ -72,10 +72,6 @@ bool CXmlScan::FindValueMarksScalar(const char16_t* t, uint32_t i, uint32_t end,
     return true;
 }
 
-bool CXmlScan::SameUnitsScalar(const char16_t* a, const char16_t* b, uint32_t n) {
-    return editusr::SameUnits(a, b, n);
-}
-
 #if !defined(__x86_64__)
 uint32_t CXmlScan::FindTagEndAvx512(const char16_t* t, uint32_t i, uint32_t end) {
     return FindTagEndScalar(t, i, end);
@@ -88,9 +84,6 @@ uint32_t CXmlScan::FindUnitAvx512(const char16_t* t, uint32_t i, uint32_t end, c
 }
 bool CXmlScan::FindValueMarksAvx512(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks) {
     return FindValueMarksScalar(t, i, end, marks);
-}
-bool CXmlScan::SameUnitsAvx512(const char16_t* a, const char16_t* b, uint32_t n) {
-    return SameUnitsScalar(a, b, n);
 }
 #endif
 

@@ -49,11 +49,6 @@ public:
         return s_path == XmlScanPath::Avx512 ? FindValueMarksAvx512(t, i, end, marks)
                                              : FindValueMarksScalar(t, i, end, marks);
     }
-    // Whether a[0, n) and b[0, n) hold the same units. Made for short names: one compare for up to
-    // 32 units on the wide path.
-    static bool SameUnits(const char16_t* a, const char16_t* b, uint32_t n) {
-        return s_path == XmlScanPath::Avx512 ? SameUnitsAvx512(a, b, n) : SameUnitsScalar(a, b, n);
-    }
 
     static uint32_t FindTagEndScalar(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindMarkupScalar(const char16_t* t, uint32_t i, uint32_t end);
@@ -63,8 +58,6 @@ public:
     static uint32_t FindUnitAvx512(const char16_t* t, uint32_t i, uint32_t end, char16_t c);
     static bool FindValueMarksScalar(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks);
     static bool FindValueMarksAvx512(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks);
-    static bool SameUnitsScalar(const char16_t* a, const char16_t* b, uint32_t n);
-    static bool SameUnitsAvx512(const char16_t* a, const char16_t* b, uint32_t n);
 
 private:
     static XmlScanPath s_path;

@@ -141,14 +141,6 @@ SCAN_TARGET bool CXmlScan::FindValueMarksAvx512(const char16_t* t, uint32_t i, u
     return true;
 }
 
-// Up to 32 units in one masked compare, so that names of different lengths take the same branch.
-SCAN_TARGET bool CXmlScan::SameUnitsAvx512(const char16_t* a, const char16_t* b, uint32_t n) {
-    if (n > 32) return SameUnitsScalar(a, b, n);
-    const __mmask32 units = __mmask32((uint64_t(1) << n) - 1);
-    return _mm512_mask_cmpneq_epi16_mask(units, _mm512_maskz_loadu_epi16(units, a),
-                                         _mm512_maskz_loadu_epi16(units, b)) == 0;
-}
-
 #undef SCAN_TARGET
 
 }  // namespace editusr

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "XmlIndexCheck.h"
+#include "platform/Text.h"
 #include "xml/XmlDoc.h"
 #include "xml/XmlScan.h"
 
@@ -115,22 +116,20 @@ TEST_F(XmlScanTest, WideScansFindWhatThePlainOnesFind) {
     }
 }
 
-// Names compared whole at every length up to and past one wide compare, with the first, a middle and
-// the last unit differing, next to memory that may not be read.
-TEST_F(XmlScanTest, SameUnitsOnEveryPath) {
+// Names compared whole at every length up to and past a few four-unit steps, with the first, a middle
+// and the last unit differing, next to memory that may not be read.
+TEST_F(XmlScanTest, SameUnitsAtEveryLength) {
     for (uint32_t n = 0; n <= 40; ++n) {
         std::u16string name;
         for (uint32_t k = 0; k < n; ++k) name += static_cast<char16_t>(u'A' + k % 26);
         const GuardedText a(name);
-        EXPECT_TRUE(CXmlScan::SameUnitsAvx512(a.Get(), name.data(), n)) << n;
-        EXPECT_TRUE(CXmlScan::SameUnitsScalar(a.Get(), name.data(), n)) << n;
+        EXPECT_TRUE(SameUnits(a.Get(), name.data(), n)) << n;
         for (const uint32_t at : {0u, n / 2, n - 1}) {
             if (n == 0) break;
             std::u16string other = name;
             other[at] = u'\u0141';  // differs in the high byte only
             const GuardedText b(other);
-            EXPECT_FALSE(CXmlScan::SameUnitsAvx512(b.Get(), name.data(), n)) << n << " at " << at;
-            EXPECT_FALSE(CXmlScan::SameUnitsScalar(b.Get(), name.data(), n)) << n << " at " << at;
+            EXPECT_FALSE(SameUnits(b.Get(), name.data(), n)) << n << " at " << at;
         }
     }
 }
