@@ -101,12 +101,13 @@ size_t CFile::Read(void* buffer, size_t count) {
         return 0;
     }
     auto* bytes = static_cast<char*>(buffer);
-    const off_t start = count >= kSplitRead ? ::lseek(m_fd, 0, SEEK_CUR) : -1;
-    if (start < 0) {
+    const auto readHere = [&] {  // the whole read on this thread, from the file's position on
         const ssize_t done = ReadFully(m_fd, bytes, count, -1);
         if (done < 0) Fail(errno);
         return done < 0 ? 0 : static_cast<size_t>(done);
-    }
+    };
+    const off_t start = count >= kSplitRead ? ::lseek(m_fd, 0, SEEK_CUR) : -1;
+    if (start < 0) return readHere();
     // A large read: the back half on a helper thread, at its place in the file. Most of the time of
     // such a read goes into the fresh pages of the buffer, which each core readies on its own.
     const size_t half = count / 2;
@@ -118,10 +119,8 @@ size_t CFile::Read(void* buffer, size_t count) {
             back = ReadFully(m_fd, bytes + half, count - half, start + static_cast<off_t>(half));
             if (back < 0) backError = errno;
         });
-    } catch (const std::system_error&) {  // no thread to be had: the whole read here
-        const ssize_t done = ReadFully(m_fd, bytes, count, start);
-        if (done < 0) Fail(errno);
-        return done < 0 ? 0 : static_cast<size_t>(done);
+    } catch (const std::system_error&) {  // no thread to be had
+        return readHere();
     }
     const ssize_t front = ReadFully(m_fd, bytes, half, start);
     const int frontError = errno;
