@@ -284,14 +284,6 @@ void BM_ReadUserAttributes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadUserAttributes)->Unit(benchmark::kMicrosecond);
 
-void BM_ReadUserAttributes_PlainScans(benchmark::State& state) {
-    const XmlScanPath widest = CXmlScan::Path();
-    CXmlScan::SetPath(XmlScanPath::Scalar);
-    BM_ReadUserAttributes(state);
-    CXmlScan::SetPath(widest);
-}
-BENCHMARK(BM_ReadUserAttributes_PlainScans)->Unit(benchmark::kMicrosecond);
-
 // Hostile structure, cost per unit against BM_Parse_CXmlDoc: 0: 40,000 start tags then 40,000 end
 // tags that match none of them; 1: 40,000 nested elements, each ended; 2: 40,000 nested elements that
 // an end tag of the outermost closes as not ended.

@@ -7,7 +7,6 @@
 #include "platform/Text.h"
 #include "xml/XmlAttributeScan.h"
 #include "xml/XmlDoc.h"
-#include "xml/XmlScan.h"
 #include "xml/XmlTokenizer.h"
 
 namespace editusr {
@@ -172,48 +171,44 @@ std::u16string CXmlDoc::GetAttribute(uint32_t index, std::u16string_view name) c
     return UnescapeText(m_text + spot.valueStart, spot.valueEnd - spot.valueStart);
 }
 
-// The quotes and '&'s of the tag are found first, in one wide pass; then each attribute is checked
-// where its quotes put it, apart from the others (no attribute waits for the one before to be read).
-// Any form other than the writers' is left to the full scan, which these checks mirror: white space
-// before each name, nothing between a name and its '=' and quote, and after the last value only white
-// space up to the end of the tag. The names are attribute names the writers accept, so none holds a
-// unit that would end a name token.
+// The tag is walked once, name after name: white space, the expected name, '=' and '"', then the value
+// up to the next '"'. Values are short, so a unit at a time finds their end sooner than a wide scan
+// of the whole tag. Any form other than the writers' is left to the full scan, which these checks
+// mirror: white space before each name, nothing between a name and its '=' and quote, and after the
+// last value only white space up to the end of the tag (with an empty element's '/' or a
+// declaration's '?'). The names are attribute names the writers accept, so none holds a unit that
+// would end a name token.
 bool CXmlDoc::ReadAttributesInOrder(uint32_t index, std::span<const std::u16string_view> names,
                                     std::u16string_view* values, uint64_t& escaped) const {
-    constexpr uint32_t kMaxNames = 64;
-    if (!IsElement(index) || names.size() > kMaxNames) return false;
+    if (!IsElement(index) || names.size() > 64) return false;
     const Record& r = m_index[index];
     const char16_t* t = m_text + r.start;
     const uint32_t end = r.startTagLength - 1;  // the '>'
     uint32_t i = 1;
     while (i < end && !IsAttributeNameEnd(t[i])) ++i;  // the tag name
-    uint32_t quotes[2 * kMaxNames], ampersands[2 * kMaxNames];
-    CXmlScan::ValueMarks marks{quotes, ampersands, 2 * kMaxNames};
-    if (!CXmlScan::FindValueMarks(t, i, end, marks) || marks.quoteCount != 2 * names.size()) return false;
     uint64_t references = 0;
-    uint32_t a = 0;  // the next '&'
     for (uint32_t k = 0; k < names.size(); ++k) {
         assert(IsAttributeName(names[k]));
         const uint32_t n = static_cast<uint32_t>(names[k].size());
-        const uint32_t open = quotes[2 * k], close = quotes[2 * k + 1];
-        // White space, the name and '=' from i up to the opening quote.
-        if (open < i + n + 2 || t[open - 1] != u'=') return false;
-        const uint32_t nameStart = open - 1 - n;
-        for (uint32_t w = i; w < nameStart; ++w)
-            if (!IsWhite(t[w])) return false;
-        if (!SameUnits(t + nameStart, names[k].data(), n)) return false;
-        // The '&'s before the closing quote are in this value: one anywhere else would have stood in
-        // white space that was checked, or after the last value.
-        if (a < marks.ampersandCount && ampersands[a] < close) {
-            references |= uint64_t(1) << k;
-            while (a < marks.ampersandCount && ampersands[a] < close) ++a;
-        }
-        values[k] = std::u16string_view(t + open + 1, close - open - 1);
-        i = close + 1;
+        const uint32_t white = i;
+        while (i < end && IsWhite(t[i])) ++i;
+        if (i == white || end - i < n + 2) return false;
+        if (!SameUnits(t + i, names[k].data(), n) || t[i + n] != u'=' || t[i + n + 1] != u'"') return false;
+        const uint32_t value = i + n + 2;
+        bool reference = false;
+        for (i = value; i < end && t[i] != u'"'; ++i) reference |= t[i] == u'&';
+        if (i == end) return false;  // never closed
+        if (reference) references |= uint64_t(1) << k;
+        values[k] = std::u16string_view(t + value, i - value);
+        ++i;  // the closing quote
     }
     while (i < end && IsWhite(t[i])) ++i;
+    if (i < end && (t[i] == u'/' || t[i] == u'?')) {
+        ++i;
+        while (i < end && IsWhite(t[i])) ++i;
+    }
     escaped = references;
-    return i == end || t[i] == u'>' || t[i] == u'/' || t[i] == u'?';
+    return i == end;
 }
 
 }  // namespace editusr

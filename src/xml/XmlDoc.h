@@ -140,7 +140,7 @@ public:
     }
     // The quick read of a start tag in the form the writers give it: the tag name, then exactly the
     // attributes `names` (at most 64, each a name SetAttribute accepts) in that order, each after white
-    // space as name="value", and no '\'' anywhere in the tag. True with each value as written, still
+    // space as name="value", each value in double quotes. True with each value as written, still
     // escaped, in values[k], and bit k of `escaped` set when that value holds an '&'. False for a start
     // tag of any other form, which ForEachAttribute reads; `values` then holds nothing of use.
     bool ReadAttributesInOrder(uint32_t index, std::span<const std::u16string_view> names, std::u16string_view* values,

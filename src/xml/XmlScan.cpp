@@ -53,25 +53,6 @@ uint32_t CXmlScan::FindUnitScalar(const char16_t* t, uint32_t i, uint32_t end, c
     return static_cast<uint32_t>(editusr::FindUnit(t, i, end, c));
 }
 
-bool CXmlScan::FindValueMarksScalar(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks) {
-    uint32_t quotes = 0, ampersands = 0;
-    for (; i < end; ++i) {
-        const char16_t c = t[i];
-        if (c > u'\'') continue;  // letters, digits and most punctuation
-        if (c == u'\'') return false;
-        if (c == u'"') {
-            if (quotes == marks.room) return false;
-            marks.quotes[quotes++] = i;
-        } else if (c == u'&') {
-            if (ampersands == marks.room) return false;
-            marks.ampersands[ampersands++] = i;
-        }
-    }
-    marks.quoteCount = quotes;
-    marks.ampersandCount = ampersands;
-    return true;
-}
-
 #if !defined(__x86_64__)
 uint32_t CXmlScan::FindTagEndAvx512(const char16_t* t, uint32_t i, uint32_t end) {
     return FindTagEndScalar(t, i, end);
@@ -81,9 +62,6 @@ uint32_t CXmlScan::FindMarkupAvx512(const char16_t* t, uint32_t i, uint32_t end)
 }
 uint32_t CXmlScan::FindUnitAvx512(const char16_t* t, uint32_t i, uint32_t end, char16_t c) {
     return FindUnitScalar(t, i, end, c);
-}
-bool CXmlScan::FindValueMarksAvx512(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks) {
-    return FindValueMarksScalar(t, i, end, marks);
 }
 #endif
 

@@ -35,29 +35,12 @@ public:
         return s_path == XmlScanPath::Avx512 ? FindUnitAvx512(t, i, end, c) : FindUnitScalar(t, i, end, c);
     }
 
-    // The offsets of the '"' units of t[i, end) into quotes and of its '&' units into ampersands, in
-    // order, each list holding at most `room`; true with their counts. False when t[i, end) holds a
-    // '\'' or more than `room` of either. Reads nothing at or after t[end].
-    struct ValueMarks {
-        uint32_t* quotes;
-        uint32_t* ampersands;
-        uint32_t room;
-        uint32_t quoteCount = 0;
-        uint32_t ampersandCount = 0;
-    };
-    static bool FindValueMarks(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks) {
-        return s_path == XmlScanPath::Avx512 ? FindValueMarksAvx512(t, i, end, marks)
-                                             : FindValueMarksScalar(t, i, end, marks);
-    }
-
     static uint32_t FindTagEndScalar(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindMarkupScalar(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindTagEndAvx512(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindMarkupAvx512(const char16_t* t, uint32_t i, uint32_t end);
     static uint32_t FindUnitScalar(const char16_t* t, uint32_t i, uint32_t end, char16_t c);
     static uint32_t FindUnitAvx512(const char16_t* t, uint32_t i, uint32_t end, char16_t c);
-    static bool FindValueMarksScalar(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks);
-    static bool FindValueMarksAvx512(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks);
 
 private:
     static XmlScanPath s_path;

@@ -115,32 +115,6 @@ SCAN_TARGET uint32_t CXmlScan::FindUnitAvx512(const char16_t* t, uint32_t i, uin
     return end;
 }
 
-// 32 units a step: the '"' and the '&' units of a load as two bit masks, whose bits are taken lowest
-// first. A start tag's marks lie apart from each other, so the walks over the bits are short.
-SCAN_TARGET bool CXmlScan::FindValueMarksAvx512(const char16_t* t, uint32_t i, uint32_t end, ValueMarks& marks) {
-    const __m512i doubleQuotes = _mm512_set1_epi16(u'"');
-    const __m512i singleQuotes = _mm512_set1_epi16(u'\'');
-    const __m512i ampersands = _mm512_set1_epi16(u'&');
-    uint32_t quoteCount = 0, ampersandCount = 0;  // counted apart from `marks`, whose lists they could alias
-    for (; i < end; i += 32) {
-        const __mmask32 valid = Before(i, end);
-        const __m512i units = _mm512_maskz_loadu_epi16(valid, t + i);
-        if (_mm512_mask_cmpeq_epi16_mask(valid, units, singleQuotes) != 0) return false;
-        uint32_t quotes = _mm512_mask_cmpeq_epi16_mask(valid, units, doubleQuotes);
-        uint32_t references = _mm512_mask_cmpeq_epi16_mask(valid, units, ampersands);
-        if (uint32_t(std::popcount(quotes)) > marks.room - quoteCount ||
-            uint32_t(std::popcount(references)) > marks.room - ampersandCount)
-            return false;
-        for (; quotes != 0; quotes &= quotes - 1)
-            marks.quotes[quoteCount++] = i + static_cast<uint32_t>(std::countr_zero(quotes));
-        for (; references != 0; references &= references - 1)
-            marks.ampersands[ampersandCount++] = i + static_cast<uint32_t>(std::countr_zero(references));
-    }
-    marks.quoteCount = quoteCount;
-    marks.ampersandCount = ampersandCount;
-    return true;
-}
-
 #undef SCAN_TARGET
 
 }  // namespace editusr

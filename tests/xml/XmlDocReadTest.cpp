@@ -276,7 +276,7 @@ TEST(XmlDocRead, QuickAttributeReadTakesTheWritersForm) {
         {u"<a x=\"1\" yy=\"2\" Description=\"3\" z=\"4\">", false},  // one more
         {u"<a x=\"1\" yy=\"2\" Description=\"3\" z>", false},        // a bare name after
         {u"<a x=\"1\" yy='2' Description=\"3\">", false},            // single quotes
-        {u"<a x=\"1\" yy=\"it's\" Description=\"3\">", false},       // a single quote inside
+        {u"<a x=\"1\" yy=\"it's\" Description=\"3\">", true},        // a single quote inside
         {u"<a x=\"1\" yy = \"2\" Description=\"3\">", false},        // white space around '='
         {u"<a x=\"1\"yy=\"2\" Description=\"3\">", false},           // no white space between
         {u"<a x=\"1\" yy=2 Description=\"3\">", false},              // unquoted

@@ -60,22 +60,6 @@ std::u16string RandomMarkup(std::mt19937& random, size_t length) {
     return text;
 }
 
-// The quotes and '&'s of t[i, to) as both paths find them, with `room` for each.
-void ExpectSameMarks(const char16_t* t, uint32_t i, uint32_t to, uint32_t room) {
-    std::vector<uint32_t> wideQuotes(room), wideAmpersands(room), plainQuotes(room), plainAmpersands(room);
-    CXmlScan::ValueMarks wide{wideQuotes.data(), wideAmpersands.data(), room};
-    CXmlScan::ValueMarks plain{plainQuotes.data(), plainAmpersands.data(), room};
-    const bool wideFound = CXmlScan::FindValueMarksAvx512(t, i, to, wide);
-    ASSERT_EQ(wideFound, CXmlScan::FindValueMarksScalar(t, i, to, plain)) << "marks from " << i << " to " << to;
-    if (!wideFound) return;
-    wideQuotes.resize(wide.quoteCount);
-    plainQuotes.resize(plain.quoteCount);
-    wideAmpersands.resize(wide.ampersandCount);
-    plainAmpersands.resize(plain.ampersandCount);
-    ASSERT_EQ(wideQuotes, plainQuotes) << "quotes from " << i << " to " << to;
-    ASSERT_EQ(wideAmpersands, plainAmpersands) << "ampersands from " << i << " to " << to;
-}
-
 class XmlScanTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -105,7 +89,6 @@ TEST_F(XmlScanTest, WideScansFindWhatThePlainOnesFind) {
                     << "markup, length " << length << " from " << i;
                 // The bounded scans, up to the text's end and to a point before it.
                 for (const uint32_t to : {end, end - std::min(end - i, i % 37)}) {
-                    ExpectSameMarks(t, i, to, std::min<uint32_t>(to - i, i % 5 == 0 ? 3 : 64));
                     for (const char16_t c : {u'"', u'\'', u'\0', u'\u3e3e'}) {
                         ASSERT_EQ(CXmlScan::FindUnitAvx512(t, i, to, c), CXmlScan::FindUnitScalar(t, i, to, c))
                             << "unit " << int(c) << ", length " << length << " from " << i << " to " << to;
