@@ -10,6 +10,7 @@
 // O(n / kChunkSize), and the edit itself O(log n + kChunkSize).
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,17 @@ class CRecordMap {
         return Compare(KeyView{entry.folded, entry.key()}, key);
     }
     static bool EntryLess(const EntryPtr& entry, const KeyView& key) { return Compare(*entry, key) < 0; }
+    static KeyView KeyOf(const Entry& entry) { return KeyView{entry.folded, entry.key()}; }
+
+    // The first 12 units of a folded key, four to an integer, the first unit highest and missing units
+    // zero: heads that differ order their keys as the whole keys do; equal heads leave it open.
+    using KeyHead = std::array<uint64_t, 3>;
+    static KeyHead HeadOf(std::u16string_view folded) {
+        KeyHead head{};
+        const size_t n = std::min<size_t>(folded.size(), 12);
+        for (size_t i = 0; i < n; ++i) head[i / 4] |= uint64_t(folded[i]) << (48 - 16 * (i % 4));
+        return head;
+    }
 
 public:
     // A place in an enumeration. It keeps the chunks it walks alive, so it stays valid whatever
@@ -158,23 +170,27 @@ public:
             entries.push_back(std::make_shared<const Entry>(Entry{std::move(folded), std::move(record)}));
         }
         records.clear();
-        // The keys are sorted as views beside their entry's place, which spares the compares a step
-        // through each entry; the place breaks ties, so the first read of a key comes first.
+        // The first units of each folded key are packed into integers beside its entry's place, so
+        // most compares are a compare of integers, with no step to the key's text; the place breaks
+        // ties, so the first read of a key comes first.
         struct Sorted {
-            KeyView key;
+            KeyHead head;
             size_t place;
         };
         std::vector<Sorted> order;
         order.reserve(entries.size());
-        for (size_t k = 0; k < entries.size(); ++k)
-            order.push_back({KeyView{entries[k]->folded, entries[k]->key()}, k});
-        std::sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) {
-            const int c = Compare(a.key, b.key);
+        for (size_t k = 0; k < entries.size(); ++k) order.push_back({HeadOf(entries[k]->folded), k});
+        std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+            if (a.head != b.head) return a.head < b.head;
+            const int c = Compare(*entries[a.place], KeyOf(*entries[b.place]));
             return c != 0 ? c < 0 : a.place < b.place;
         });
         CRecordMap sorted;
         for (size_t k = 0; k < order.size(); ++k) {
-            if (k > 0 && Compare(order[k - 1].key, order[k].key) == 0) continue;  // a later record of a key
+            const Entry& entry = *entries[order[k].place];
+            if (k > 0 && order[k - 1].head == order[k].head &&
+                Compare(*sorted.m_chunks.back()->back(), KeyOf(entry)) == 0)
+                continue;  // a later record of the key just stored
             if (sorted.m_chunks.empty() || sorted.m_chunks.back()->size() == kChunkSize) {
                 sorted.m_chunks.push_back(std::make_shared<Chunk>());
                 sorted.m_chunks.back()->reserve(kChunkSize);

@@ -129,12 +129,22 @@ TEST(Collections, APositionSurvivesChangesAndWalksTheOldEntries) {
 // Many records added at once end up as adding each in turn would leave them: the first record of a
 // name wins, records already stored stay, names differing in case are two entries, and the order is
 // the collection's own. Random names from a small set, so that repeats and case variants are common,
-// in batches around the collection's chunk size.
+// in batches around the collection's chunk size, some long enough to share their first dozen units.
 TEST(Collections, AddingManyAtOnceEqualsAddingEachInTurn) {
     std::mt19937 random(17);
     const auto randomName = [&] {
-        static const char16_t* const kStems[] = {u"anna",     u"Anna",     u"ANNA", u"bob",
-                                                 u"b\u00f6b", u"B\u00d6B", u"",     u"z"};
+        // Long stems share their first dozen units, which alone do not order them.
+        static const char16_t* const kStems[] = {u"anna",
+                                                 u"Anna",
+                                                 u"ANNA",
+                                                 u"bob",
+                                                 u"b\u00f6b",
+                                                 u"B\u00d6B",
+                                                 u"",
+                                                 u"z",
+                                                 u"abcdefghijkl",
+                                                 u"Operatore_di_linea",
+                                                 u"OPERATORE_DI_LINEA"};
         return kStems[random() % std::size(kStems)] + DecimalText(random() % 60);
     };
     for (const size_t count : {0, 1, 2, 127, 128, 129, 300, 2000}) {
