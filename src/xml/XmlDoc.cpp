@@ -160,8 +160,7 @@ bool CXmlDoc::FillDocument(size_t length, const std::function<size_t(char16_t* b
     if (!tooLarge) {
         if (length + 1 > m_capacity) ResizeText(length + 1);
         m_length = 0;
-        filled = CXmlScan::FindUnit(m_text, 0, static_cast<uint32_t>(std::min(fill(m_text), length)),
-                                    u'\0');  // the text ends at a zero unit
+        filled = std::min(fill(m_text), length);  // the parse ends the text at a zero unit inside it
     }
     m_text[filled] = 0;
     m_length = static_cast<uint32_t>(filled);

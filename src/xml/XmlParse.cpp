@@ -140,6 +140,7 @@ bool CXmlDoc::Parse(CXmlParseWatch* watch) {
     m_attributesOf = 0;
     // A watched parse starts with a whole segment, so that the records a reader may be reading never move.
     m_index.Reset(watch ? CXmlElementIndex::kSegmentSize : m_length / 64 + 8, m_length);
+    if (m_text[0] == 0) m_length = 0;
     if (m_length == 0) {
         m_parseError = u"Empty document";
         return false;
@@ -152,7 +153,10 @@ bool CXmlDoc::Parse(CXmlParseWatch* watch) {
     uint32_t pos = 0;
     for (;;) {
         pos = CXmlScan::FindMarkup(t, pos, m_length);
-        if (t[pos] == 0) break;
+        if (t[pos] == 0) {
+            m_length = pos;  // a text read from a file may hold a zero unit, where it ends
+            break;
+        }
         const Token k = NextToken(t, pos, m_length);
         if (k.kind == kXmlStartTag) {
             const uint32_t record = m_index.Append();

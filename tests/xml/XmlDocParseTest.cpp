@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,30 @@ TEST(XmlDocParse, TextEndsAtTheFirstZeroUnit) {
     const std::u16string text(u"<a/>\0<b/>", 9);
     EXPECT_TRUE(doc.SetDocument(text));
     EXPECT_EQ(doc.GetDocument(), u"<a/>");
+
+    // A text filled in place is cut by the parse where the copy is cut before it: the same document,
+    // index and error wherever the zero stands.
+    using namespace std::string_view_literals;  // the literals hold zero units
+    const std::u16string_view zeroIn[] = {
+        u"<a/>\0<b/>"sv,          u"\0<a/>"sv,        u"<a>text\0more</a>"sv,     u"<a x=\"1\0\"/>"sv,
+        u"<a><!-- c\0 --></a>"sv, u"<a></a\0>"sv,     u"<a><b/>\0</a>"sv,         u"<a>\0"sv,
+        u"<a/><b\0/>"sv,          u"<a/><?pi \0?>"sv, u"<a><![CDATA[\0]]></a>"sv, u"<a/>\0\0"sv,
+    };
+    for (std::u16string_view with : zeroIn) {
+        const std::u16string text(with.data(), with.size());
+        SCOPED_TRACE(Utf16ToUtf8(text.substr(0, text.find(u'\0'))));
+        CXmlDoc copied, filled;
+        const bool copiedWellFormed = copied.SetDocument(text);
+        const bool filledWellFormed = filled.FillDocument(text.size(), [&](char16_t* buffer) {
+            std::copy(text.begin(), text.end(), buffer);
+            return text.size();
+        });
+        EXPECT_EQ(filledWellFormed, copiedWellFormed);
+        EXPECT_EQ(filled.GetDocument(), copied.GetDocument());
+        EXPECT_EQ(filled.GetParseError(), copied.GetParseError());
+        EXPECT_EQ(Dump(filled), Dump(copied));
+        EXPECT_EQ(CheckIndex(filled), "");
+    }
 }
 
 TEST(XmlDocParse, NamesIgnoreCaseOnlyWithTheOption) {
