@@ -10,7 +10,6 @@
 // O(n / kChunkSize), and the edit itself O(log n + kChunkSize).
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -66,11 +65,22 @@ class CRecordMap {
 
     // The first 12 units of a folded key, four to an integer, the first unit highest and missing units
     // zero: heads that differ order their keys as the whole keys do; equal heads leave it open.
-    using KeyHead = std::array<uint64_t, 3>;
+    // (Compared field by field: std::array's compares call memcmp.)
+    struct KeyHead {
+        uint64_t units[3] = {};
+        bool operator==(const KeyHead& o) const {
+            return units[0] == o.units[0] && units[1] == o.units[1] && units[2] == o.units[2];
+        }
+        bool operator<(const KeyHead& o) const {
+            if (units[0] != o.units[0]) return units[0] < o.units[0];
+            if (units[1] != o.units[1]) return units[1] < o.units[1];
+            return units[2] < o.units[2];
+        }
+    };
     static KeyHead HeadOf(std::u16string_view folded) {
-        KeyHead head{};
+        KeyHead head;
         const size_t n = std::min<size_t>(folded.size(), 12);
-        for (size_t i = 0; i < n; ++i) head[i / 4] |= uint64_t(folded[i]) << (48 - 16 * (i % 4));
+        for (size_t i = 0; i < n; ++i) head.units[i / 4] |= uint64_t(folded[i]) << (48 - 16 * (i % 4));
         return head;
     }
 
@@ -181,7 +191,7 @@ public:
         order.reserve(entries.size());
         for (size_t k = 0; k < entries.size(); ++k) order.push_back({HeadOf(entries[k]->folded), k});
         std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
-            if (a.head != b.head) return a.head < b.head;
+            if (!(a.head == b.head)) return a.head < b.head;
             const int c = Compare(*entries[a.place], KeyOf(*entries[b.place]));
             return c != 0 ? c < 0 : a.place < b.place;
         });
