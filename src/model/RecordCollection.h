@@ -16,6 +16,7 @@ template <class Record>
 class CRecordCollection {
 public:
     using Position = typename CRecordMap<Record>::Position;
+    using Batch = typename CRecordMap<Record>::Batch;
 
     CRecordCollection() = default;
     CRecordCollection(const CRecordCollection&) = delete;
@@ -101,6 +102,12 @@ public:
     void AddAbsent(std::vector<Record>&& records) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_records.AddAbsent(std::move(records));
+        ++m_version;
+    }
+    // The same for records gathered in a batch, the lowest rank winning.
+    void AddAbsent(Batch&& batch) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records.AddAbsent(std::move(batch));
         ++m_version;
     }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -169,46 +170,84 @@ public:
         m_count = count;
     }
 
-    // Adds the records whose key is not stored here yet, the first of records with one key winning:
-    // what Add of each in turn does, with one sort of them all in place of a search and an insert each.
-    void AddAbsent(std::vector<Record>&& records) {
-        if (records.empty()) return;
-        std::vector<EntryPtr> entries;
-        entries.reserve(records.size());
-        for (Record& record : records) {
+    // Records gathered to be added at once by AddAbsent. Each is made into its entry as it comes, while
+    // it is still in the cache, with the first units of its folded key packed into integers beside it,
+    // so that most compares of the sort and of a merge are compares of integers, with no step to the
+    // key's text.
+    class Batch {
+    public:
+        // Of records with one key the one of the lowest rank wins; ranks must differ.
+        void Add(Record&& record, uint64_t rank) {
             std::u16string folded = FoldCase(record.Get(Record::Name));
-            entries.push_back(std::make_shared<const Entry>(Entry{std::move(folded), std::move(record)}));
+            const KeyHead head = HeadOf(folded);
+            m_items.push_back({head, rank, std::make_shared<const Entry>(Entry{std::move(folded), std::move(record)})});
+            m_sorted = false;
         }
-        records.clear();
-        // The first units of each folded key are packed into integers beside its entry's place, so
-        // most compares are a compare of integers, with no step to the key's text; the place breaks
-        // ties, so the first read of a key comes first.
-        struct Sorted {
+        size_t Size() const { return m_items.size(); }
+
+        // Sorts the records by key, then rank. Threads may sort batches of their own side by side
+        // before they are merged.
+        void Sort() {
+            if (!m_sorted) std::sort(m_items.begin(), m_items.end(), Less);
+            m_sorted = true;
+        }
+        // Takes in the records of other: one sorted batch of both.
+        void Merge(Batch&& other) {
+            Sort();
+            other.Sort();
+            std::vector<Item> merged;
+            merged.reserve(m_items.size() + other.m_items.size());
+            std::merge(std::make_move_iterator(m_items.begin()), std::make_move_iterator(m_items.end()),
+                       std::make_move_iterator(other.m_items.begin()), std::make_move_iterator(other.m_items.end()),
+                       std::back_inserter(merged), Less);
+            m_items = std::move(merged);
+            other.m_items.clear();
+        }
+
+    private:
+        friend class CRecordMap;
+        struct Item {
             KeyHead head;
-            size_t place;
+            uint64_t rank;
+            EntryPtr entry;
         };
-        std::vector<Sorted> order;
-        order.reserve(entries.size());
-        for (size_t k = 0; k < entries.size(); ++k) order.push_back({HeadOf(entries[k]->folded), k});
-        std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+        static bool Less(const Item& a, const Item& b) {
             if (!(a.head == b.head)) return a.head < b.head;
-            const int c = Compare(*entries[a.place], KeyOf(*entries[b.place]));
-            return c != 0 ? c < 0 : a.place < b.place;
-        });
+            const int c = Compare(*a.entry, KeyOf(*b.entry));
+            return c != 0 ? c < 0 : a.rank < b.rank;
+        }
+        std::vector<Item> m_items;
+        bool m_sorted = true;
+    };
+
+    // Adds the batch's records whose key is not stored here yet: what Add of each in turn, by rank,
+    // does, with one sort of them all in place of a search and an insert each.
+    void AddAbsent(Batch&& batch) {
+        batch.Sort();
+        std::vector<typename Batch::Item>& items = batch.m_items;
         CRecordMap sorted;
-        for (size_t k = 0; k < order.size(); ++k) {
-            const Entry& entry = *entries[order[k].place];
-            if (k > 0 && order[k - 1].head == order[k].head &&
-                Compare(*sorted.m_chunks.back()->back(), KeyOf(entry)) == 0)
-                continue;  // a later record of the key just stored
+        for (size_t k = 0; k < items.size(); ++k) {
+            if (k > 0 && items[k - 1].head == items[k].head &&
+                Compare(*sorted.m_chunks.back()->back(), KeyOf(*items[k].entry)) == 0)
+                continue;  // a record of higher rank of the key just stored
             if (sorted.m_chunks.empty() || sorted.m_chunks.back()->size() == kChunkSize) {
                 sorted.m_chunks.push_back(std::make_shared<Chunk>());
                 sorted.m_chunks.back()->reserve(kChunkSize);
             }
-            sorted.m_chunks.back()->push_back(std::move(entries[order[k].place]));
+            sorted.m_chunks.back()->push_back(std::move(items[k].entry));
             ++sorted.m_count;
         }
+        items.clear();
         AddAbsent(sorted);
+    }
+
+    // The same for records in the order of their rank.
+    void AddAbsent(std::vector<Record>&& records) {
+        Batch batch;
+        batch.m_items.reserve(records.size());
+        for (size_t k = 0; k < records.size(); ++k) batch.Add(std::move(records[k]), k);
+        records.clear();
+        AddAbsent(std::move(batch));
     }
 
     void Delete(std::u16string_view key) {

@@ -245,21 +245,23 @@ std::vector<UsersOfGroup> UsersListsOf(CXmlArchive& archive) {
     return lists;
 }
 
-// Appends the users of the list to `read`, in order; users without a Name element or with an empty
-// name are skipped. Touches no state of the archive and reads nothing outside the list.
+// Adds the users of the list to a batch, ranked by the list's place among the lists and their own
+// in it; users without a Name element or with an empty name are skipped. Touches no state of the
+// archive and reads nothing outside the list.
 class UsersCollector {
 public:
     explicit UsersCollector(const CXmlArchive& archive)
         : m_archive(archive), m_userTag(archive.Prefixed(kUser)), m_nameTag(archive.Prefixed(kName)) {}
 
-    void Collect(const UsersOfGroup& of, std::vector<CUser>& read) {
+    void Collect(const UsersOfGroup& of, size_t place, CUserList::Batch& read) {
+        uint64_t rank = uint64_t(place) << 32;
         for (uint32_t u = m_archive.NextChildElement(of.list, 0, m_userTag); u != 0;
              u = m_archive.NextChildElement(of.list, u, m_userTag)) {
             const uint32_t element = m_archive.NextChildElement(u, 0, m_nameTag);
             if (element == 0) continue;
-            CUser& record = read.emplace_back();
+            CUser record;
             AssignUser(record, m_archive, element, m_scratch, of.group);
-            if (record.Get(CUser::Name).empty()) read.pop_back();
+            if (!record.Get(CUser::Name).empty()) read.Add(std::move(record), rank++);
         }
     }
 
@@ -276,8 +278,8 @@ constexpr size_t kTextPerPart = size_t(1) << 20;
 // without a name are skipped. Touches no state of the archive.
 void ReadUsersOf(const CXmlArchive& archive, std::span<const UsersOfGroup> lists, CUserList& users) {
     UsersCollector collector(archive);
-    std::vector<CUser> read;
-    for (const UsersOfGroup& of : lists) collector.Collect(of, read);
+    CUserList::Batch read;
+    for (size_t k = 0; k < lists.size(); ++k) collector.Collect(lists[k], k, read);
     users.AddAbsent(std::move(read));
 }
 
@@ -387,12 +389,12 @@ public:
         return same;
     }
 
-    // After Confirm: reads the lists the helper has not started on into users, taking them one by one
-    // from the back while the helper takes them from the front, so that both end together.
-    void ReadRest(CUserList& users) {
+    // After Confirm: reads the lists the helper has not started on into a sorted batch, taking them one
+    // by one from the back while the helper takes them from the front, until the two meet or the helper
+    // has its share.
+    CUserList::Batch ReadRest() {
         UsersCollector collector(m_archive);
-        std::vector<CUser> read;
-        std::vector<size_t> starts;  // where the users of each list taken begin in `read`
+        CUserList::Batch read;  // ranked by document order, whatever the order taken in
         for (;;) {
             size_t k;
             {
@@ -401,18 +403,10 @@ public:
                 if (m_back <= m_front) break;
                 k = --m_back;
             }
-            starts.push_back(read.size());
-            collector.Collect(m_lists[k], read);
+            collector.Collect(m_lists[k], k, read);
         }
-        // The lists were taken last first: their users go back into document order.
-        std::vector<CUser> ordered;
-        ordered.reserve(read.size());
-        for (size_t b = starts.size(); b-- > 0;) {
-            const size_t end = b + 1 < starts.size() ? starts[b + 1] : read.size();
-            std::move(read.begin() + static_cast<std::ptrdiff_t>(starts[b]),
-                      read.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(ordered));
-        }
-        users.AddAbsent(std::move(ordered));
+        read.Sort();
+        return read;
     }
 
     // The helper reads no list more than the one it is reading.
@@ -422,7 +416,7 @@ public:
     }
 
     // After the helper has ended.
-    CUserList& HelperUsers() { return m_helperUsers; }
+    CUserList::Batch& HelperUsers() { return m_helperUsers; }
     std::exception_ptr HelperFailure() const { return m_failure; }
 
 private:
@@ -431,9 +425,11 @@ private:
         UsersCollector collector(m_archive);
         std::vector<CXmlParseWatch::Ended> ended;
         std::vector<UsersOfGroup> found;
-        std::vector<CUser> read;
+        CUserList::Batch read;
         bool parsing = true;
         bool idle = false;
+        uint64_t helperText = 0;                 // of the lists read here
+        uint64_t duringParse = 0, restText = 0;  // helperText when the parse ended, and the text left then
         for (;;) {
             if (parsing) {
                 parsing = m_watch.Take(ended, /*wait=*/idle);
@@ -445,19 +441,29 @@ private:
                 m_lists.insert(m_lists.end(), std::make_move_iterator(found.begin()),
                                std::make_move_iterator(found.end()));
                 if (!parsing && !m_listsComplete) {
+                    for (const UsersOfGroup& of : m_lists) restText += m_archive.GetElementRecord(of.list)->length;
+                    restText -= helperText;
+                    duringParse = helperText;
                     m_listsComplete = true;
                     m_changed.notify_all();
                 }
-                const bool more = m_front < std::min(m_back, m_lists.size());
+                // After the parse the helper leaves the lists to this thread once it has read half of
+                // the text left then.
+                const bool myShare = !m_listsComplete || 2 * (helperText - duringParse) < restText;
+                const bool more = myShare && m_front < std::min(m_back, m_lists.size());
                 if (!more && !parsing) break;
                 next = more ? m_front++ : m_lists.size();
             }
             found.clear();
             // Only this thread adds lists, so the one read here cannot move meanwhile.
             idle = next == m_lists.size();
-            if (!idle) collector.Collect(m_lists[next], read);
+            if (!idle) {
+                collector.Collect(m_lists[next], next, read);
+                helperText += m_archive.GetElementRecord(m_lists[next].list)->length;
+            }
         }
-        m_helperUsers.AddAbsent(std::move(read));
+        read.Sort();
+        m_helperUsers = std::move(read);
     }
 
     // A reported element that is a UserGroup in the first UserGroupsList of a UserAndGroupSettings
@@ -486,7 +492,7 @@ private:
     // The helper's until it has ended or set m_listsComplete.
     uint32_t m_groupsList = 0;
     std::vector<uint32_t> m_groups;
-    CUserList m_helperUsers;
+    CUserList::Batch m_helperUsers;  // sorted
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -539,12 +545,11 @@ UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& 
         result.read = result.opened && Read(users, archive);
         return result;
     }
-    CUserList rest;
-    along.ReadRest(rest);
+    CUserList::Batch read = along.ReadRest();
     helper.join();
     if (const std::exception_ptr failure = along.HelperFailure()) std::rethrow_exception(failure);
-    users.AddAbsent(along.HelperUsers());
-    users.AddAbsent(rest);
+    read.Merge(std::move(along.HelperUsers()));  // both sorted: one pass over their keys' heads
+    users.AddAbsent(std::move(read));
     result.read = true;
     return result;
 }
