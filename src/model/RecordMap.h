@@ -183,8 +183,6 @@ public:
             m_items.push_back({head, rank, std::make_shared<const Entry>(Entry{std::move(folded), std::move(record)})});
             m_sorted = false;
         }
-        size_t Size() const { return m_items.size(); }
-
         // Sorts the records by key, then rank. Threads may sort batches of their own side by side
         // before they are merged.
         void Sort() {
@@ -241,7 +239,7 @@ public:
         AddAbsent(sorted);
     }
 
-    // The same for records in the order of their rank.
+    // The same for records in order: of records with one key the first wins.
     void AddAbsent(std::vector<Record>&& records) {
         Batch batch;
         batch.m_items.reserve(records.size());
