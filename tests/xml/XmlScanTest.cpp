@@ -100,8 +100,9 @@ TEST_F(XmlScanTest, WideScansFindWhatThePlainOnesFind) {
 }
 
 // Names compared whole at every length up to and past a few four-unit steps, with the first, a middle
-// and the last unit differing, next to memory that may not be read.
-TEST_F(XmlScanTest, SameUnitsAtEveryLength) {
+// and the last unit differing, next to memory that may not be read. A plain helper: it runs on every
+// processor, not only where the wide scans do.
+TEST(XmlScan, SameUnitsAtEveryLength) {
     for (uint32_t n = 0; n <= 40; ++n) {
         std::u16string name;
         for (uint32_t k = 0; k < n; ++k) name += static_cast<char16_t>(u'A' + k % 26);
