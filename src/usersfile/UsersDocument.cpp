@@ -402,6 +402,7 @@ public:
                 m_back = std::min(m_back, m_lists.size());
                 if (m_back <= m_front) break;
                 k = --m_back;
+                m_textLeft -= TextOf(k);
             }
             collector.Collect(m_lists[k], k, read);
         }
@@ -428,8 +429,7 @@ private:
         CUserList::Batch read;
         bool parsing = true;
         bool idle = false;
-        uint64_t helperText = 0;                 // of the lists read here
-        uint64_t duringParse = 0, restText = 0;  // helperText when the parse ended, and the text left then
+        uint64_t duringParse = 0;  // the text of the lists read here while the document was parsed
         for (;;) {
             if (parsing) {
                 parsing = m_watch.Take(ended, /*wait=*/idle);
@@ -441,26 +441,24 @@ private:
                 m_lists.insert(m_lists.end(), std::make_move_iterator(found.begin()),
                                std::make_move_iterator(found.end()));
                 if (!parsing && !m_listsComplete) {
-                    for (const UsersOfGroup& of : m_lists) restText += m_archive.GetElementRecord(of.list)->length;
-                    restText -= helperText;
-                    duringParse = helperText;
+                    for (size_t k = 0; k < m_front; ++k) duringParse += TextOf(k);
+                    for (size_t k = m_front; k < m_lists.size(); ++k) m_textLeft += TextOf(k);
                     m_listsComplete = true;
                     m_changed.notify_all();
                 }
-                // After the parse the helper leaves the lists to this thread once it has read half of
-                // the text left then.
-                const bool myShare = !m_listsComplete || 2 * (helperText - duringParse) < restText;
+                // Both threads take lists until they meet, but this one has more users to sort, those it
+                // read during the parse: it leaves the last lists, as much text as a sixteenth of
+                // those, to the other thread (a sort takes about a fifteenth of the time of a read).
+                const bool myShare = !m_listsComplete || m_textLeft > duringParse / 16;
                 const bool more = myShare && m_front < std::min(m_back, m_lists.size());
                 if (!more && !parsing) break;
                 next = more ? m_front++ : m_lists.size();
+                if (more && m_listsComplete) m_textLeft -= TextOf(next);
             }
             found.clear();
             // Only this thread adds lists, so the one read here cannot move meanwhile.
             idle = next == m_lists.size();
-            if (!idle) {
-                collector.Collect(m_lists[next], next, read);
-                helperText += m_archive.GetElementRecord(m_lists[next].list)->length;
-            }
+            if (!idle) collector.Collect(m_lists[next], next, read);
         }
         read.Sort();
         m_helperUsers = std::move(read);
@@ -479,6 +477,9 @@ private:
         m_groups.push_back(e.element);
         walk.Add(e.element, found);
     }
+
+    // The text of list k; under the lock.
+    uint64_t TextOf(size_t k) const { return m_archive.GetElementRecord(m_lists[k].list)->length; }
 
     bool SameGroups() {
         if (EnterGroupsList(m_archive) != ListFound::Found) return false;
@@ -499,6 +500,7 @@ private:
     std::vector<UsersOfGroup> m_lists;  // added by the helper only, never once complete
     size_t m_front = 0;                 // the next list for the helper
     size_t m_back = SIZE_MAX;           // the lists from here on are taken or left by this thread
+    uint64_t m_textLeft = 0;            // once complete: the text of the lists not yet taken
     bool m_listsComplete = false;       // every report is taken and turned into lists
     std::exception_ptr m_failure;
 };

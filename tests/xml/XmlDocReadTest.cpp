@@ -261,6 +261,9 @@ void OnEveryScanPath(Check check) {
 
 TEST(XmlDocRead, QuickAttributeReadTakesTheWritersForm) {
     const std::vector<std::u16string_view> xyz{u"x", u"yy", u"Description"};
+    // Names of 17 and of 40 units, beside ones of 1 and 16.
+    const std::u16string name17 = u"MobileCountryCode", name40(40, u'n'), name16(16, u'm');
+    const std::vector<std::u16string_view> long4{u"x", name17, name40, name16};
     struct Case {
         std::u16string tag;
         bool quick;
@@ -305,6 +308,24 @@ TEST(XmlDocRead, QuickAttributeReadTakesTheWritersForm) {
             EXPECT_EQ(escaped, full.values[2].find(u'&') != std::u16string_view::npos ? 4u : 0u);
         }
     });
+    for (const std::u16string& value : {std::u16string(u"v"), std::u16string(15, u'v') + u"&", longValue}) {
+        const std::u16string tag = u"<a x=\"" + value + u"\" " + name17 + u"=\"" + value + u"\" " + name40 + u"=\"" +
+                                   value + u"\" " + name16 + u"=\"" + value + u"\">";
+        SCOPED_TRACE(Utf16ToUtf8(tag));
+        OnEveryScanPath([&] {
+            CXmlDoc doc;
+            doc.SetDocument(tag + u"</a>");
+            std::u16string_view values[4];
+            uint64_t escaped = 0;
+            ASSERT_TRUE(doc.ReadAttributesInOrder(1, long4, values, escaped));
+            for (std::u16string_view read : values) EXPECT_EQ(read, value);
+            EXPECT_EQ(escaped, value.back() == u'&' ? 15u : 0u);
+            std::u16string other = tag;
+            other[other.find(name40) + 39] = u'N';  // the last unit of the long name differs
+            doc.SetDocument(other + u"</a>");
+            EXPECT_FALSE(doc.ReadAttributesInOrder(1, long4, values, escaped));
+        });
+    }
     CXmlDoc doc;
     doc.SetDocument(u"<a x=\"1\"/>");
     std::u16string_view value;
