@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -189,17 +189,14 @@ public:
             if (!m_sorted) std::sort(m_items.begin(), m_items.end(), Less);
             m_sorted = true;
         }
-        // Takes in the records of other: one sorted batch of both.
+        // Takes in the records of other, sorted as they are (threads may have sorted them side by side);
+        // AddAbsent merges them with these as it stores them.
         void Merge(Batch&& other) {
-            Sort();
             other.Sort();
-            std::vector<Item> merged;
-            merged.reserve(m_items.size() + other.m_items.size());
-            std::merge(std::make_move_iterator(m_items.begin()), std::make_move_iterator(m_items.end()),
-                       std::make_move_iterator(other.m_items.begin()), std::make_move_iterator(other.m_items.end()),
-                       std::back_inserter(merged), Less);
-            m_items = std::move(merged);
+            m_runs.push_back(std::move(other.m_items));
+            for (std::vector<Item>& run : other.m_runs) m_runs.push_back(std::move(run));
             other.m_items.clear();
+            other.m_runs.clear();
         }
 
     private:
@@ -216,26 +213,39 @@ public:
         }
         std::vector<Item> m_items;
         bool m_sorted = true;
+        std::vector<std::vector<Item>> m_runs;  // sorted, taken in by Merge
     };
 
     // Adds the batch's records whose key is not stored here yet: what Add of each in turn, by rank,
     // does, with one sort of them all in place of a search and an insert each.
     void AddAbsent(Batch&& batch) {
+        using Item = typename Batch::Item;
         batch.Sort();
-        std::vector<typename Batch::Item>& items = batch.m_items;
+        std::vector<std::span<Item>> runs{std::span<Item>(batch.m_items)};
+        for (std::vector<Item>& run : batch.m_runs) runs.emplace_back(run);
         CRecordMap sorted;
-        for (size_t k = 0; k < items.size(); ++k) {
-            if (k > 0 && items[k - 1].head == items[k].head &&
-                Compare(*sorted.m_chunks.back()->back(), KeyOf(*items[k].entry)) == 0)
+        KeyHead last;
+        for (;;) {
+            // The least of the runs' first records: the runs are few, most often two.
+            std::span<Item>* least = nullptr;
+            for (std::span<Item>& run : runs)
+                if (!run.empty() && (least == nullptr || Batch::Less(run.front(), least->front()))) least = &run;
+            if (least == nullptr) break;
+            Item& item = least->front();
+            *least = least->subspan(1);
+            if (sorted.m_count > 0 && last == item.head &&
+                Compare(*sorted.m_chunks.back()->back(), KeyOf(*item.entry)) == 0)
                 continue;  // a record of higher rank of the key just stored
+            last = item.head;
             if (sorted.m_chunks.empty() || sorted.m_chunks.back()->size() == kChunkSize) {
                 sorted.m_chunks.push_back(std::make_shared<Chunk>());
                 sorted.m_chunks.back()->reserve(kChunkSize);
             }
-            sorted.m_chunks.back()->push_back(std::move(items[k].entry));
+            sorted.m_chunks.back()->push_back(std::move(item.entry));
             ++sorted.m_count;
         }
-        items.clear();
+        batch.m_items.clear();
+        batch.m_runs.clear();
         AddAbsent(sorted);
     }
 

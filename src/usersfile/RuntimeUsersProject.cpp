@@ -188,7 +188,7 @@ bool CRuntimeUsersProject::LoadInto(CUserList& users, CUserGroupList& groups, st
     CXmlArchive parsed(CXmlArchive::kParsedText);
     CXmlArchive* document = &archive;
     const UsersOpened opened = OpenReadingUsers(
-        archive, [&] { return archive.OpenArchive(m_usersFilePath, false); }, users);
+        archive, [&] { return archive.OpenArchive(m_usersFilePath, false); }, users, groups);
     if (opened.opened) {
         m_loadedEncrypted = archive.WasDecrypted();
     } else {
@@ -202,7 +202,7 @@ bool CRuntimeUsersProject::LoadInto(CUserList& users, CUserGroupList& groups, st
         m_loadedEncrypted = true;
         document = &parsed;
     }
-    bool ok = (opened.opened ? opened.read : Read(users, *document)) && Read(groups, *document);
+    bool ok = opened.opened ? opened.read : Read(users, *document) && Read(groups, *document);
     if (ok && unsaved) *unsaved = FindUnsavedUsers(*document, groups);
     document->CloseArchive();
     return ok;

@@ -507,7 +507,8 @@ private:
 
 }  // namespace
 
-UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& open, CUserList& users) {
+UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& open, CUserList& users,
+                             CUserGroupList& groups) {
     UsersOpened result;
     UsersReadAlong along(archive);
     std::thread helper;
@@ -515,7 +516,7 @@ UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& 
         helper = std::thread([&] { along.Run(); });
     } catch (const std::system_error&) {  // no thread to be had: one after the other
         result.opened = open();
-        result.read = result.opened && Read(users, archive);
+        result.read = result.opened && Read(users, archive) && Read(groups, archive);
         return result;
     }
     // However this ends, the helper is stopped and waited for before `along` goes.
@@ -544,15 +545,16 @@ UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& 
         along.Stop();
         helper.join();
         if (const std::exception_ptr failure = along.HelperFailure()) std::rethrow_exception(failure);
-        result.read = result.opened && Read(users, archive);
+        result.read = result.opened && Read(users, archive) && Read(groups, archive);
         return result;
     }
+    // The groups are read while the helper reads users; it takes more lists meanwhile.
+    result.read = Read(groups, archive);
     CUserList::Batch read = along.ReadRest();
     helper.join();
     if (const std::exception_ptr failure = along.HelperFailure()) std::rethrow_exception(failure);
-    read.Merge(std::move(along.HelperUsers()));  // both sorted: one pass over their keys' heads
+    read.Merge(std::move(along.HelperUsers()));  // both sorted: merged in one pass as they are added
     users.AddAbsent(std::move(read));
-    result.read = true;
     return result;
 }
 

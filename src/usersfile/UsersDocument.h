@@ -34,14 +34,16 @@ bool Read(CUserList& users, CXmlArchive& archive);
 bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts);
 
 // Opens a users document with open(), a call that parses it into the load-mode archive, and reads its
-// users as Read does. The users are read on another thread while the parse runs, and on both once it
-// is over; when the parse did not show the groups as Read finds them, they are read by Read after it.
+// groups and users as Read does. The users are read on another thread while the parse runs, and on
+// both once it is over (this one reads the groups first); when the parse did not show the groups as
+// Read finds them, they are read by Read after it.
 struct UsersOpened {
     bool opened = false;     // what open() returned; nothing is read when false
-    bool read = false;       // what Read returned
+    bool read = false;       // what Read of the users and of the groups returned
     bool readAlong = false;  // the users were read along the parse
 };
-UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& open, CUserList& users);
+UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& open, CUserList& users,
+                             CUserGroupList& groups);
 
 // A user of the document that a save would not write back, and why.
 enum class UnsavedReason { NoGroup, RepeatedName, EmptyName };

@@ -55,15 +55,19 @@ TEST(UsersDocument, ReadersTakeTheFirstOccurrenceAndFillDefaults) {
     }
 }
 
-// Every user with every field, in enumeration order.
-std::vector<std::vector<std::u16string>> AllUsers(const CUserList& users) {
+// Every user (group) with every field, in enumeration order.
+template <class Collection>
+std::vector<std::vector<std::u16string>> AllRecords(const Collection& records) {
     std::vector<std::vector<std::u16string>> all;
-    users.ForEach([&](std::u16string_view key, const CUser& user) {
+    records.ForEach([&](std::u16string_view key, const auto& record) {
         std::vector<std::u16string> fields{std::u16string(key)};
-        for (const auto& info : CUser::Fields()) fields.emplace_back(user.Get(info.field));
+        for (const auto& info : std::decay_t<decltype(record)>::Fields()) fields.emplace_back(record.Get(info.field));
         all.push_back(std::move(fields));
     });
     return all;
+}
+std::vector<std::vector<std::u16string>> AllUsers(const CUserList& users) {
+    return AllRecords(users);
 }
 
 // A large file is read in parts side by side; the parts must not change what the first occurrence
@@ -130,7 +134,8 @@ std::u16string ManyGroups(int groups, int perGroup) {
 }
 
 // The users are read while the document is parsed, then on two threads; whatever the document, the
-// result must be what Read gives after the parse, and so must what the read returns.
+// result must be what Read gives after the parse, and so must what the read returns; the groups are
+// read meanwhile.
 TEST(UsersDocument, ReadingAlongTheParseGivesWhatReadGives) {
     const std::u16string user = u"<User><Name Password=\"x\">";
     const std::u16string many = ManyGroups(400, 30);
@@ -177,16 +182,19 @@ TEST(UsersDocument, ReadingAlongTheParseGivesWhatReadGives) {
         CXmlArchive parsed(CXmlArchive::kParsedText);
         const bool wellFormed = parsed.ParseText(c.text);
         CUserList expected;
-        const bool expectedRead = wellFormed && Read(expected, parsed);
+        CUserGroupList expectedGroups;
+        const bool expectedRead = wellFormed && Read(expected, parsed) && Read(expectedGroups, parsed);
 
         CXmlArchive archive(CXmlArchive::kParsedText);
         CUserList users;
+        CUserGroupList groups;
         const UsersOpened opened = OpenReadingUsers(
-            archive, [&] { return archive.ParseText(c.text); }, users);
+            archive, [&] { return archive.ParseText(c.text); }, users, groups);
         EXPECT_EQ(opened.opened, wellFormed);
         EXPECT_EQ(opened.read, expectedRead);
         EXPECT_EQ(opened.readAlong, c.readAlong);
         EXPECT_EQ(AllUsers(users), AllUsers(expected));
+        EXPECT_EQ(AllRecords(groups), AllRecords(expectedGroups));
 
         // Users already there stay.
         if (expected.GetCount() == 0) continue;
@@ -195,8 +203,9 @@ TEST(UsersDocument, ReadingAlongTheParseGivesWhatReadGives) {
         changed.SetPassword(u"changed");
         kept.SetUser(changed);
         CXmlArchive again(CXmlArchive::kParsedText);
+        CUserGroupList groupsAgain;
         ASSERT_TRUE(OpenReadingUsers(
-                        again, [&] { return again.ParseText(c.text); }, kept)
+                        again, [&] { return again.ParseText(c.text); }, kept, groupsAgain)
                         .read);
         EXPECT_EQ(kept.GetCount(), expected.GetCount());
         EXPECT_EQ(kept.GetUser(changed.GetName()).GetPassword(), u"changed");
@@ -205,18 +214,20 @@ TEST(UsersDocument, ReadingAlongTheParseGivesWhatReadGives) {
     // A file, and an open that reads nothing.
     CXmlArchive file(CXmlArchive::kReadFile);
     CUserList fromFile, expected;
+    CUserGroupList groups;
     const UsersOpened opened = OpenReadingUsers(
-        file, [&] { return file.OpenArchive(Fixture("readers.rtusers"), false); }, fromFile);
+        file, [&] { return file.OpenArchive(Fixture("readers.rtusers"), false); }, fromFile, groups);
     EXPECT_TRUE(opened.opened && opened.read && opened.readAlong);
     ASSERT_TRUE(Read(expected, file));
     EXPECT_EQ(AllUsers(fromFile), AllUsers(expected));
     EXPECT_EQ(UserKeys(fromFile), (std::vector<std::u16string>{u"anna", u"bob", u"carl", u"dup", u"eric"}));
     CXmlArchive missing(CXmlArchive::kReadFile);
     CUserList nothing;
+    CUserGroupList noGroups;
     const UsersOpened none = OpenReadingUsers(
-        missing, [&] { return missing.OpenArchive(Fixture("no-such.rtusers"), false); }, nothing);
+        missing, [&] { return missing.OpenArchive(Fixture("no-such.rtusers"), false); }, nothing, noGroups);
     EXPECT_FALSE(none.opened || none.read || none.readAlong);
-    EXPECT_EQ(nothing.GetCount(), 0u);
+    EXPECT_EQ(nothing.GetCount() + noGroups.GetCount(), 0u);
 }
 
 TEST(UsersDocument, DocumentsWithoutListOrRoot) {
