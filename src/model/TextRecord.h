@@ -7,6 +7,7 @@
 // a record costs one allocation however many of its fields are set, which keeps a file of a hundred
 // thousand users small in memory and quick to load.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,15 +54,16 @@ public:
         for (size_t f = field; f < Count; ++f) m_ends[f] = m_ends[f] - oldLength + newLength;
     }
 
-    // Sets every field at once.
+    // Sets every field at once; the values must not view this record.
     void Assign(const std::array<std::u16string_view, Count>& values) {
         size_t length = 0;
         for (std::u16string_view value : values) length += value.size();
-        m_text.clear();
-        m_text.reserve(length);
+        m_text.resize(length);  // then each value is copied to its place, with no step to grow the text
+        uint32_t end = 0;
         for (size_t f = 0; f < Count; ++f) {
-            m_text.append(values[f]);
-            m_ends[f] = static_cast<uint32_t>(m_text.size());
+            std::copy(values[f].begin(), values[f].end(), m_text.data() + end);
+            end += static_cast<uint32_t>(values[f].size());
+            m_ends[f] = end;
         }
     }
 

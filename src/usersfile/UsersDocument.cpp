@@ -71,8 +71,7 @@ struct RecordScratch {
 template <class Record>
 void ReadRecordValues(const CXmlArchive& archive, uint32_t element, RecordScratch<Record>& scratch) {
     scratch.views.fill({});
-    archive.ReadElementText(element, scratch.values[Record::Name]);
-    scratch.views[Record::Name] = scratch.values[Record::Name];
+    scratch.views[Record::Name] = archive.ElementTextView(element, scratch.values[Record::Name]);
     // A value without '&' is taken as a view of the document, which outlives this read.
     const auto take = [&](typename Record::Field field, std::u16string_view escapedValue, bool escaped) {
         if (!escaped) {

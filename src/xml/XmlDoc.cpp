@@ -309,6 +309,18 @@ void CXmlDoc::ReadElementText(uint32_t index, std::u16string& out) const {
     }
 }
 
+std::u16string_view CXmlDoc::ElementTextView(uint32_t index, std::u16string& out) const {
+    if (IsElement(index) && m_index[index].firstChild == 0 &&
+        m_index[index].ContentEnd() > m_index[index].ContentStart()) {
+        const Record& r = m_index[index];
+        const std::u16string_view content(m_text + r.ContentStart(), r.ContentEnd() - r.ContentStart());
+        if (std::none_of(content.begin(), content.end(), [](char16_t c) { return c == u'<' || c == u'&'; }))
+            return content;
+    }
+    ReadElementText(index, out);
+    return out;
+}
+
 // Replaces `oldLength` units at `pos`; false when the text would grow beyond kMaxDocumentLength.
 bool CXmlDoc::ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view replacement) {
     const uint64_t newLength = uint64_t(m_length) - oldLength + replacement.size();

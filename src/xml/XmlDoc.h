@@ -94,6 +94,9 @@ public:
     std::u16string GetElementText() const { return GetElementText(m_currentPos); }
     // GetElementText into `out`, whose storage is reused.
     void ReadElementText(uint32_t index, std::u16string& out) const;
+    // The same as a view: of the document when the text is written plainly (no markup, no reference),
+    // else of `out`, into which it is read.
+    std::u16string_view ElementTextView(uint32_t index, std::u16string& out) const;
     std::u16string GetAttribute(uint32_t index, std::u16string_view name) const;
     std::u16string GetAttribute(std::u16string_view name) const { return GetAttribute(m_currentPos, name); }
     // Calls visit(name, escapedValue) for every attribute of the element's start tag in the order

@@ -63,6 +63,37 @@ TEST(XmlDocRead, ReaderWalksTheUsersDocument) {
     EXPECT_FALSE(doc.LeaveElement());
 }
 
+// The text as a view: of the document for plain text, of the caller's string otherwise; the same text
+// as GetElementText either way.
+TEST(XmlDocRead, ElementTextView) {
+    struct Case {
+        const char16_t* content;
+        bool ofDocument;
+    };
+    const Case cases[] = {
+        {u"anna", true},           {u" two words\r\n", true},   {u"", false},
+        {u"a&amp;b", false},       {u"<![CDATA[x<y]]>", false}, {u"a<!-- note -->b", false},
+        {u"a<b>inner</b>", false}, {u"<?pi x?>text", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.content));
+        CXmlDoc doc;
+        ASSERT_TRUE(doc.SetDocument(u"<r><Name>" + std::u16string(c.content) + u"</Name><e/></r>"));
+        const std::u16string_view document = doc.GetDocument();
+        for (uint32_t element : {2u, 3u + (c.content == std::u16string_view(u"a<b>inner</b>") ? 1u : 0u)}) {
+            std::u16string out = u"old";
+            const std::u16string_view view = doc.ElementTextView(element, out);
+            EXPECT_EQ(view, doc.GetElementText(element));
+            const bool inDocument = view.data() >= document.data() && view.data() < document.data() + document.size();
+            EXPECT_EQ(inDocument, element == 2 && c.ofDocument);
+        }
+    }
+    std::u16string out = u"old";
+    CXmlDoc doc;
+    doc.SetDocument(u"<r/>");
+    EXPECT_EQ(doc.ElementTextView(7, out), u"") << "no such element";
+}
+
 TEST(XmlDocRead, NameMatching) {
     struct Case {
         const char16_t* search;
