@@ -134,12 +134,24 @@ if [ "$mode" = typed ]; then
     click_template 262 91    # Save as (the password is committed first)
 
     dialog=$(wait_window 30 '^Save As$') || fail "no save dialog"
-    xdotool windowfocus --sync "$dialog"
-    sleep 0.3
-    xdotool type --delay 20 "$work/out/Saved"
-    xdotool key Return
-    wait_window 30 '^Edit Varnolux Users - Saved$' >/dev/null ||
-        fail "the title does not show the saved file"
+    # The file dialog fills its name field as it reads the folder, which in a slow (sanitizer) build may
+    # come after the name is typed and replace it: while the dialog stays open, the name is typed again.
+    for attempt in 1 2 3; do
+        xdotool windowfocus --sync "$dialog" 2>/dev/null || break
+        sleep 0.3
+        xdotool key ctrl+a
+        xdotool type --delay 20 "$work/out/Saved"
+        xdotool key Return
+        wait_window 20 '^Edit Varnolux Users - Saved$' >/dev/null && break
+        dialog=$(wait_window 1 '^Save As$') || break
+        echo "the save dialog is still open after attempt $attempt: the name is typed again"
+    done
+    if ! wait_window 20 '^Edit Varnolux Users - Saved$' >/dev/null; then
+        windows=$(for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+            xdotool getwindowname "$w" 2>/dev/null || true
+        done | sort -u | paste -sd '|')
+        fail "the title does not show the saved file (windows shown: $windows)"
+    fi
     saved="$work/out/Saved.rtusers"
 else
     description=""
