@@ -197,6 +197,11 @@ struct UsersOfGroup {
     bool operator==(const UsersOfGroup&) const = default;
 };
 
+// The length of the list's text, by which the lists are shared out over threads.
+uint64_t TextOf(const CXmlArchive& archive, const UsersOfGroup& of) {
+    return archive.GetElementRecord(of.list)->length;
+}
+
 // Turns UserGroup elements, taken in document order, into the users lists they hold. A group's users
 // join the group's name, or while a group has no name the name of the group before. Reads nothing
 // of the archive outside the element it is given.
@@ -286,12 +291,12 @@ void ReadUsersOf(const CXmlArchive& archive, std::span<const UsersOfGroup> lists
 std::vector<std::span<const UsersOfGroup>> CutIntoParts(const CXmlArchive& archive,
                                                         const std::vector<UsersOfGroup>& lists, size_t parts) {
     size_t total = 0;
-    for (const UsersOfGroup& of : lists) total += archive.GetElementRecord(of.list)->length;
+    for (const UsersOfGroup& of : lists) total += TextOf(archive, of);
     std::vector<std::span<const UsersOfGroup>> runs;
     size_t begin = 0;
     size_t text = 0;
     for (size_t i = 0; i < lists.size(); ++i) {
-        text += archive.GetElementRecord(lists[i].list)->length;
+        text += TextOf(archive, lists[i]);
         // The run ends where the text reaches its share of the whole.
         if (runs.size() + 1 < parts && text * parts >= total * (runs.size() + 1)) {
             runs.emplace_back(lists.data() + begin, i + 1 - begin);
@@ -315,7 +320,7 @@ bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts) {
 
     if (parts == 0) {
         size_t text = 0;
-        for (const UsersOfGroup& of : lists) text += archive.GetElementRecord(of.list)->length;
+        for (const UsersOfGroup& of : lists) text += TextOf(archive, of);
         parts = std::clamp<size_t>(text / kTextPerPart, 1, std::max(1u, std::thread::hardware_concurrency()));
     }
     const std::vector<std::span<const UsersOfGroup>> runs = CutIntoParts(archive, lists, parts);
@@ -401,7 +406,7 @@ public:
                 m_back = std::min(m_back, m_lists.size());
                 if (m_back <= m_front) break;
                 k = --m_back;
-                m_textLeft -= TextOf(k);
+                m_textLeft -= TextOf(m_archive, m_lists[k]);
             }
             collector.Collect(m_lists[k], k, read);
         }
@@ -440,8 +445,8 @@ private:
                 m_lists.insert(m_lists.end(), std::make_move_iterator(found.begin()),
                                std::make_move_iterator(found.end()));
                 if (!parsing && !m_listsComplete) {
-                    for (size_t k = 0; k < m_front; ++k) duringParse += TextOf(k);
-                    for (size_t k = m_front; k < m_lists.size(); ++k) m_textLeft += TextOf(k);
+                    for (size_t k = 0; k < m_front; ++k) duringParse += TextOf(m_archive, m_lists[k]);
+                    for (size_t k = m_front; k < m_lists.size(); ++k) m_textLeft += TextOf(m_archive, m_lists[k]);
                     m_listsComplete = true;
                     m_changed.notify_all();
                 }
@@ -452,7 +457,7 @@ private:
                 const bool more = myShare && m_front < std::min(m_back, m_lists.size());
                 if (!more && !parsing) break;
                 next = more ? m_front++ : m_lists.size();
-                if (more && m_listsComplete) m_textLeft -= TextOf(next);
+                if (more && m_listsComplete) m_textLeft -= TextOf(m_archive, m_lists[next]);
             }
             found.clear();
             // Only this thread adds lists, so the one read here cannot move meanwhile.
@@ -476,9 +481,6 @@ private:
         m_groups.push_back(e.element);
         walk.Add(e.element, found);
     }
-
-    // The text of list k; under the lock.
-    uint64_t TextOf(size_t k) const { return m_archive.GetElementRecord(m_lists[k].list)->length; }
 
     bool SameGroups() {
         if (EnterGroupsList(m_archive) != ListFound::Found) return false;

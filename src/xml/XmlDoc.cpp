@@ -310,10 +310,9 @@ void CXmlDoc::ReadElementText(uint32_t index, std::u16string& out) const {
 }
 
 std::u16string_view CXmlDoc::ElementTextView(uint32_t index, std::u16string& out) const {
-    if (IsElement(index) && m_index[index].firstChild == 0 &&
-        m_index[index].ContentEnd() > m_index[index].ContentStart()) {
-        const Record& r = m_index[index];
-        const std::u16string_view content(m_text + r.ContentStart(), r.ContentEnd() - r.ContentStart());
+    const Record* r = IsElement(index) ? &m_index[index] : nullptr;
+    if (r != nullptr && r->firstChild == 0 && r->ContentEnd() > r->ContentStart()) {
+        const std::u16string_view content(m_text + r->ContentStart(), r->ContentEnd() - r->ContentStart());
         if (std::none_of(content.begin(), content.end(), [](char16_t c) { return c == u'<' || c == u'&'; }))
             return content;
     }
