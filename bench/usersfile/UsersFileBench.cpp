@@ -76,6 +76,9 @@ Fixture& Data() {
     return fixture;
 }
 
+// The peer of BM_Load. Compare the two in a plain run (the default order): interleaved with BM_Load
+// (--benchmark_enable_random_interleaving), BM_XmlParse most often ran 12 to 20% slower than alone,
+// which flatters the ratio.
 void BM_XmlParse(benchmark::State& state) {
     Fixture& data = Data();
     for (auto _ : state) {
