@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -186,6 +187,24 @@ TEST_F(ProjectTest, PlainEncryptedAndEightBitEncryptedFilesLoad) {
         EXPECT_TRUE(project.m_users.Exists(c.user)) << c.project;
     }
     EXPECT_TRUE(m_messages.texts.empty());
+}
+
+// A file over a megabyte is mapped while it loads, and let go after: writers are not kept waiting.
+TEST_F(ProjectTest, ALargeFileLoadsWholeAndIsLeftFreeForWriters) {
+    std::vector<std::pair<std::u16string, std::u16string>> members;
+    for (int i = 0; i < 3000; ++i) members.emplace_back(u"G" + DecimalText(i / 100), u"user" + DecimalText(i));
+    WriteUsersFile("Big.rtusers", members);
+    ASSERT_GT(fs::file_size(m_dir / "Big.rtusers"), 1u << 20);
+    CRuntimeUsersProject project;
+    project.SetUsersFile(Path("Big.rtusers"));
+    ASSERT_TRUE(project.Load());
+    EXPECT_EQ(project.m_users.GetCount(), 3000u);
+    EXPECT_EQ(project.m_groups.GetCount(), 30u);
+    EXPECT_EQ(project.m_users.GetUser(u"user2999").GetPassword(), u"pw-user2999");
+    EXPECT_EQ(project.m_users.GetUser(u"user2999").GetGroupName(), u"G29");
+    const int writer = ::open((m_dir / "Big.rtusers").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(writer, 0) << errno;
+    if (writer >= 0) ::close(writer);
 }
 
 TEST_F(ProjectTest, DescriptionListIsImportedAndDeletedOnlyWithChecks) {
