@@ -41,14 +41,14 @@ bool CFileMapping::Map(int fd) {
         return false;
     }
     m_leased = leased;
-    // Past the file's last page the reserve stays anonymous: zeros, where a mapping of the file would
-    // fault.
     struct stat info {};
     if (::fstat(leased, &info) != 0 || info.st_size <= 0) {
         Release();
         return false;
     }
     const size_t size = static_cast<size_t>(info.st_size);
+    // Past the file's last page the reserve stays anonymous: zeros, where a mapping of the file would
+    // fault.
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const size_t reserved = (size + page - 1) / page * page + page;
     void* base = ::mmap(nullptr, reserved, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -5,9 +5,10 @@
 // A mapped file that another process shortens would fault where its lost pages were mapped. So a
 // mapping holds a read lease on the file for as long as it lives: a process that opens the file for
 // writing or truncates it waits until the mapping is let go (an open that must not wait fails at
-// once; the system stops waiting after its lease break time, 45 s unless set otherwise, so a mapping
-// is for a read that takes less). A file that some process has open for writing is not mapped, nor is one the lease is
-// refused on (a file of another owner, a file system without leases): its reader reads it instead.
+// once). The system stops waiting after its lease break time, 45 s unless set otherwise, so a mapping
+// is for a read that takes less. A file that some process has open for writing is not mapped, nor is
+// one the lease is refused on (a file of another owner, a file system without leases): its reader
+// reads it instead.
 
 #include <cstddef>
 
