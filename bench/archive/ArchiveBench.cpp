@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TempFolder.h"
 #include "crypt/CryptFile.h"
 #include "crypt/FileKey.h"
 #include "platform/Text.h"
@@ -166,16 +167,14 @@ std::u16string GenerateDocument() {
 
 // The generated document, its files and their sizes, made once per run.
 struct Files {
-    fs::path folder;
+    bench::TempFolder temp{"editusr-bench-archive"};
+    fs::path folder = temp.path;
     std::u16string text;
     std::u16string plain;
     std::u16string encrypted;
     int64_t encryptedBytes = 0;
 
     Files() {
-        std::string pattern = (fs::temp_directory_path() / "editusr-bench-archive-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder = pattern;
         text = GenerateDocument();
         plain = Utf8ToUtf16((folder / "users.rtusers").string());
         encrypted = Utf8ToUtf16((folder / "users-encrypted.rtusers").string());
@@ -191,7 +190,6 @@ struct Files {
                     text.size(), text.size() * 2 / 1e6, fs::file_size(folder / "users.rtusers") / 1e6,
                     encryptedBytes / 1e6);
     }
-    ~Files() { fs::remove_all(folder); }
 };
 
 Files& TheFiles() {

@@ -15,6 +15,7 @@
 #include "cli/Commands.h"
 #include "cli/UsersTable.h"
 #include "common/SampleUsers.h"
+#include "common/TempFolder.h"
 #include "platform/HugePageHeap.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
@@ -31,20 +32,17 @@ constexpr int kUsersPerGroup = 100;
 constexpr int kUsers = kGroups * kUsersPerGroup;
 
 struct Fixture {
-    fs::path dir;
+    bench::TempFolder folder{"editusr-clibench"};
+    fs::path dir = folder.path;
     std::string original, file, source;
 
     Fixture() {
-        std::string pattern = (fs::temp_directory_path() / "editusr-clibench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
         original = (dir / "Original.rtusers").string();
         file = (dir / "Edited.rtusers").string();
         source = (dir / "Source.json").string();
         CUserGroupList groups;
         CUserList users;
-        for (int g = 0; g < kGroups; ++g) groups.SetGroup(bench::SampleGroup(g));
-        for (int i = 0; i < kUsers; ++i) users.SetUser(bench::SampleUser(i));
+        bench::FillSample(groups, users, kGroups, kUsersPerGroup);
         CXmlArchive archive(CXmlArchive::kWritePlain);
         archive.OpenArchive(Utf8ToUtf16(original), true);
         WriteUsersDocument(archive, groups, users);
@@ -58,7 +56,6 @@ struct Fixture {
         size_t leftOut = 0;
         std::ofstream(source, std::ios::binary) << ExportJson(groups, ExportedUsers(groups, users, leftOut), true);
     }
-    ~Fixture() { fs::remove_all(dir); }
 
     void Restore() const { fs::copy_file(original, file, fs::copy_options::overwrite_existing); }
 };

@@ -3,6 +3,8 @@
 
 #include "model/User.h"
 #include "model/UserGroup.h"
+#include "model/UserGroupList.h"
+#include "model/UserList.h"
 #include "platform/Text.h"
 
 namespace editusr::bench {
@@ -46,6 +48,12 @@ inline CUser SampleUser(int i) {
     user.SetMustChangePassword(u"false");
     user.SetLanguage(u"ENG");
     return user;
+}
+
+// The sample groups 0 to groupCount - 1 and their users, usersPerGroup each.
+inline void FillSample(CUserGroupList& groups, CUserList& users, int groupCount, int usersPerGroup) {
+    for (int g = 0; g < groupCount; ++g) groups.SetGroup(SampleGroup(g));
+    for (int i = 0; i < groupCount * usersPerGroup; ++i) users.SetUser(SampleUser(i));
 }
 
 }  // namespace editusr::bench

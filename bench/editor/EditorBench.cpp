@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/AppSettings.h"
+#include "common/TempFolder.h"
 #include "editor/EditUsrDlg.h"
 #include "platform/HugePageHeap.h"
 #include "platform/Text.h"
@@ -35,7 +36,7 @@ constexpr int kUsers = kGroups * kUsersPerGroup;
 // A users file of groupCount groups of kUsersPerGroup users, written once through WriteUsersDocument.
 // Users are named so that their enumeration order (alphabetical) interleaves the groups.
 struct UsersFile {
-    fs::path dir;
+    bench::TempFolder folder{"editusr-bench-editor"};
     std::u16string path;
 
     explicit UsersFile(int groupCount = kGroups) {
@@ -67,15 +68,11 @@ struct UsersFile {
                 users.SetUser(user);
             }
         }
-        std::string pattern = (fs::temp_directory_path() / "editusr-bench-editor-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        path = Utf8ToUtf16((dir / "Plant.rtusers").string());
+        path = Utf8ToUtf16((folder.path / "Plant.rtusers").string());
         CXmlArchive archive(CXmlArchive::kWritePlain);
         if (!archive.OpenArchive(path, true) || !WriteUsersDocument(archive, groups, users) || !archive.CloseArchive())
             std::abort();
     }
-    ~UsersFile() { fs::remove_all(dir); }
 };
 
 UsersFile& File() {
@@ -245,7 +242,7 @@ BENCHMARK(BM_DeleteGroup)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark
 // writing the same records with the core alone, in the same run.
 void BM_WriteUsersFile(benchmark::State& state) {
     EditorWindow window(kUsers);
-    const std::u16string out = Utf8ToUtf16((File().dir / "Core.rtusers").string());
+    const std::u16string out = Utf8ToUtf16((File().folder.path / "Core.rtusers").string());
     for (auto _ : state) {
         if (!CRuntimeUsersProject::WriteUsersFile(out, window.settings.m_project.m_groups,
                                                   window.settings.m_project.m_users, false))
@@ -258,7 +255,7 @@ BENCHMARK(BM_WriteUsersFile)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_SaveFile(benchmark::State& state) {
     EditorWindow window(kUsers);
     CEditUsrDlg& dialog = *window.dialog;
-    const std::u16string out = Utf8ToUtf16((File().dir / "Window.rtusers").string());
+    const std::u16string out = Utf8ToUtf16((File().folder.path / "Window.rtusers").string());
     window.settings.m_project.m_users.SetFileName(out);
     window.settings.m_project.m_fileBound = true;
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/SampleUsers.h"
+#include "common/TempFolder.h"
 #include "platform/HugePageHeap.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
@@ -25,23 +26,16 @@ namespace fs = std::filesystem;
 constexpr int kGroups = 1000;
 constexpr int kUsersPerGroup = 100;
 
-void Fill(CUserGroupList& groups, CUserList& users) {
-    for (int g = 0; g < kGroups; ++g) groups.SetGroup(bench::SampleGroup(g));
-    for (int i = 0; i < kGroups * kUsersPerGroup; ++i) users.SetUser(bench::SampleUser(i));
-}
-
 struct Fixture {
     CUserGroupList groups;
     CUserList users;
-    fs::path dir;
+    bench::TempFolder folder{"editusr-bench"};
+    fs::path dir = folder.path;
     std::u16string plainPath, encryptedPath;
     std::u16string text;  // the document as written, without the declaration
 
     Fixture() {
-        Fill(groups, users);
-        std::string pattern = (fs::temp_directory_path() / "editusr-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
+        bench::FillSample(groups, users, kGroups, kUsersPerGroup);
         plainPath = Utf8ToUtf16((dir / "Plain.rtusers").string());
         encryptedPath = Utf8ToUtf16((dir / "Crypt.rtusers").string());
         for (uint32_t flags : {CXmlArchive::kWritePlain, CXmlArchive::kWriteEncrypted}) {
@@ -52,7 +46,6 @@ struct Fixture {
             archive.CloseArchive();
         }
     }
-    ~Fixture() { fs::remove_all(dir); }
 
     // A description list file of `count` entries, written once: "Listed description <n>", and every
     // fifth one the description of a user in other letter case.
