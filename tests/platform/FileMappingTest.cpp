@@ -4,31 +4,26 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/FileMapping.h"
+#include "support/FileFixture.h"
 
 namespace editusr {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileMappingTest : public ::testing::Test {
+class FileMappingTest : public CFileFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "editusr-mapping-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
     void TearDown() override {
         if (m_fd >= 0) ::close(m_fd);
-        fs::remove_all(m_dir);
+        CFileFixture::TearDown();
     }
 
     // Writes the file and opens it for reading.
     int OpenWritten(const std::string& bytes) {
-        std::ofstream(m_dir / "file", std::ios::binary) << bytes;
+        WriteBytes("file", bytes);
         if (m_fd >= 0) ::close(m_fd);
         m_fd = ::open((m_dir / "file").c_str(), O_RDONLY | O_CLOEXEC);
         return m_fd;
@@ -40,7 +35,6 @@ protected:
         return fd >= 0 ? 0 : errno;
     }
 
-    fs::path m_dir;
     int m_fd = -1;
 };
 
