@@ -195,6 +195,7 @@ TEST_F(ArchiveTest, FilesLargerThanTheEngineHoldsAreRefusedUnread) {
 // that must not wait fails at once). Held open for writing, the file is read instead; both ways give
 // the same document, with an odd last byte too. The first change of a mapped document copies it.
 TEST_F(ArchiveTest, LargeUtf16FilesAreMappedAndGiveTheDocumentAReadGives) {
+    if (!LeasesWork()) GTEST_SKIP() << "the temporary folder's file system gives no leases: nothing is mapped";
     const std::string path = (m_dir / "big.xml").string();
     const auto openForWriting = [&] {
         const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

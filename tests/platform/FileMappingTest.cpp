@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 
 class FileMappingTest : public CFileFixture {
 protected:
+    void SetUp() override {
+        CFileFixture::SetUp();
+        if (!LeasesWork()) GTEST_SKIP() << "the temporary folder's file system gives no leases: nothing is mapped";
+    }
     void TearDown() override {
         if (m_fd >= 0) ::close(m_fd);
         CFileFixture::TearDown();

@@ -1,6 +1,7 @@
 #pragma once
 // A test fixture with a fresh temporary folder and a recording message service installed.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,6 +38,17 @@ protected:
         std::stringstream bytes;
         bytes << in.rdbuf();
         return bytes.str();
+    }
+
+    // Whether the temporary folder's file system gives read leases, without which large files are read
+    // rather than mapped.
+    bool LeasesWork() const {
+        WriteBytes("lease-probe", "x");
+        const int fd = ::open((m_dir / "lease-probe").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool leased = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+        if (fd >= 0) ::close(fd);
+        std::filesystem::remove(m_dir / "lease-probe");
+        return leased;
     }
 
     std::filesystem::path m_dir;
