@@ -197,11 +197,6 @@ TEST_F(ArchiveTest, FilesLargerThanTheEngineHoldsAreRefusedUnread) {
 TEST_F(ArchiveTest, LargeUtf16FilesAreMappedAndGiveTheDocumentAReadGives) {
     if (!LeasesWork()) GTEST_SKIP() << "the temporary folder's file system gives no leases: nothing is mapped";
     const std::string path = (m_dir / "big.xml").string();
-    const auto openForWriting = [&] {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
-        return fd >= 0 ? 0 : errno;
-    };
     std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n<Root>";
     for (int i = 0; i < 40000; ++i) text += u"<Item Value=\"" + DecimalText(i) + u"\"/>";
     text += u"</Root>";
@@ -214,16 +209,16 @@ TEST_F(ArchiveTest, LargeUtf16FilesAreMappedAndGiveTheDocumentAReadGives) {
         EXPECT_TRUE(read.OpenArchive(Path("big.xml"), false));
         ::close(writer);
         EXPECT_EQ(read.GetDocument(), text + (last.empty() ? u"" : u"x"));
-        EXPECT_EQ(openForWriting(), 0);
+        EXPECT_EQ(OpenForWritingError("big.xml"), 0);
 
         CXmlArchive mapped(CXmlArchive::kReadFile);
         EXPECT_TRUE(mapped.OpenArchive(Path("big.xml"), false));
-        EXPECT_EQ(openForWriting(), EWOULDBLOCK) << last;
+        EXPECT_EQ(OpenForWritingError("big.xml"), EWOULDBLOCK) << last;
         EXPECT_EQ(mapped.GetDocument(), read.GetDocument()) << last;
         EXPECT_EQ(mapped.IsWellFormed(), read.IsWellFormed()) << last;
         EXPECT_EQ(mapped.GetParseError(), read.GetParseError()) << last;
         mapped.CloseArchive();
-        EXPECT_EQ(openForWriting(), 0) << last;
+        EXPECT_EQ(OpenForWritingError("big.xml"), 0) << last;
     }
 
     // The first change copies the text and lets the mapping go; the file stays as it was.
@@ -233,9 +228,9 @@ TEST_F(ArchiveTest, LargeUtf16FilesAreMappedAndGiveTheDocumentAReadGives) {
     ASSERT_TRUE(mapped.FindElement(u"Root"));
     mapped.EnterElement();
     ASSERT_TRUE(mapped.FindElement(u"Item"));
-    ASSERT_EQ(openForWriting(), EWOULDBLOCK);
+    ASSERT_EQ(OpenForWritingError("big.xml"), EWOULDBLOCK);
     ASSERT_TRUE(mapped.SetAttribute(mapped.GetCurrentPosition(), u"Value", u"changed"));
-    EXPECT_EQ(openForWriting(), 0);
+    EXPECT_EQ(OpenForWritingError("big.xml"), 0);
     EXPECT_NE(mapped.GetDocument().find(u"<Root><Item Value=\"changed\"/><Item Value=\"1\"/>"), std::u16string::npos);
     EXPECT_EQ(ReadBytes("big.xml"), Utf16Bytes(text));
 }

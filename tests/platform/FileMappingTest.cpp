@@ -32,13 +32,6 @@ protected:
         m_fd = ::open((m_dir / "file").c_str(), O_RDONLY | O_CLOEXEC);
         return m_fd;
     }
-    // An open for writing that must not wait: the lease turns it away while the file is mapped.
-    int OpenForWriting(int extra = 0) const {
-        const int fd = ::open((m_dir / "file").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | extra);
-        if (fd >= 0) ::close(fd);
-        return fd >= 0 ? 0 : errno;
-    }
-
     int m_fd = -1;
 };
 
@@ -62,12 +55,12 @@ TEST_F(FileMappingTest, WritersAreHeldOffUntilTheMappingIsLetGo) {
     CFileMapping moved = std::move(mapping);
     EXPECT_FALSE(mapping.IsMapped());
     // The signal the turned-away writer sends does not end this program.
-    EXPECT_EQ(OpenForWriting(), EWOULDBLOCK);
-    EXPECT_EQ(OpenForWriting(O_TRUNC), EWOULDBLOCK);
+    EXPECT_EQ(OpenForWritingError("file"), EWOULDBLOCK);
+    EXPECT_EQ(OpenForWritingError("file", O_TRUNC), EWOULDBLOCK);
     EXPECT_EQ(fs::file_size(m_dir / "file"), 10000u);
     EXPECT_EQ(std::string(moved.Data(), 3), "xxx");
     moved.Release();
-    EXPECT_EQ(OpenForWriting(), 0);
+    EXPECT_EQ(OpenForWritingError("file"), 0);
     // The caller's descriptor stays usable, and can be mapped again.
     EXPECT_TRUE(moved.Map(m_fd));
 }
@@ -85,7 +78,7 @@ TEST_F(FileMappingTest, AFileOpenForWritingOrEmptyIsNotMapped) {
 
     EXPECT_FALSE(mapping.Map(OpenWritten("")));
     EXPECT_FALSE(mapping.IsMapped());
-    EXPECT_EQ(OpenForWriting(), 0);  // no lease left behind by the failed map
+    EXPECT_EQ(OpenForWritingError("file"), 0);  // no lease left behind by the failed map
 }
 
 }  // namespace

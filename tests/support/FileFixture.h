@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,14 @@ protected:
         return bytes.str();
     }
 
+    // 0 when the file opens for writing at once, else the cause: a file mapped for reading turns away an
+    // open that must not wait (EWOULDBLOCK). `extra` adds open flags (O_TRUNC).
+    int OpenForWritingError(const std::string& name, int extra = 0) const {
+        const int fd = ::open((m_dir / name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | extra);
+        if (fd < 0) return errno;
+        ::close(fd);
+        return 0;
+    }
     // Whether the temporary folder's file system gives read leases, without which large files are read
     // rather than mapped.
     bool LeasesWork() const {

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -202,9 +201,7 @@ TEST_F(ProjectTest, ALargeFileLoadsWholeAndIsLeftFreeForWriters) {
     EXPECT_EQ(project.m_groups.GetCount(), 30u);
     EXPECT_EQ(project.m_users.GetUser(u"user2999").GetPassword(), u"pw-user2999");
     EXPECT_EQ(project.m_users.GetUser(u"user2999").GetGroupName(), u"G29");
-    const int writer = ::open((m_dir / "Big.rtusers").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    EXPECT_GE(writer, 0) << errno;
-    if (writer >= 0) ::close(writer);
+    EXPECT_EQ(OpenForWritingError("Big.rtusers"), 0);
 }
 
 TEST_F(ProjectTest, DescriptionListIsImportedAndDeletedOnlyWithChecks) {
