@@ -94,6 +94,10 @@ constexpr const char* kCommonOptions =
     "\n"
     "Options of every command:\n"
     "  --key-file F   use the 96-byte site key in F for encrypted files\n"
+    "  --wait SECONDS how long to wait for a users file that another program (an edit by rtusers or\n"
+    "                 the editor) has in use: 5 by default, 0 fails at once. An edit holds the file\n"
+    "                 from reading it to writing it, and writes nothing when another program changed\n"
+    "                 the file meanwhile (exit status 3).\n"
     "  --help         show the help (of the command given with it)\n"
     "  --version      show the version\n"
     "\n"
@@ -128,7 +132,7 @@ bool Applies(const std::string& option, CliCommand command) {
     const bool edit = IsEdit(command);
     const bool writes = edit || command == CliCommand::Import;
     const bool userFields = command == CliCommand::UserAdd || command == CliCommand::UserSet;
-    if (option == "--key-file") return true;
+    if (option == "--key-file" || option == "--wait") return true;
     if (option == "--json") return command == CliCommand::Show || command == CliCommand::Diff;
     if (option == "--show-secrets") return command == CliCommand::Show || command == CliCommand::Export;
     if (option == "-e" || option == "-u" || option == "-p") return command == CliCommand::Check || writes;
@@ -329,6 +333,13 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, CCliOptions& opt
             options.m_numericPasswordStdin = true;
         } else if (argument == "--drop-unsaved") {
             options.m_dropUnsaved = true;
+        } else if (argument == "--wait") {
+            std::string seconds;
+            if (!takeValue(seconds)) return false;
+            if (!ParseNumber(seconds, options.m_waitSeconds)) {
+                error = "--wait takes a whole number of seconds";
+                return false;
+            }
         } else if (argument == "--format") {
             if (!takeValue(options.m_format)) return false;
             if (options.m_format != "json" && options.m_format != "csv") {

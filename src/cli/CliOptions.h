@@ -42,6 +42,7 @@ struct CCliOptions {
     bool m_encrypt = false;            // --encrypt; --plain clears it
     bool m_formGiven = false;          // --encrypt or --plain was given
     std::string m_keyFile;             // --key-file F
+    int32_t m_waitSeconds = 5;         // --wait SECONDS: for another program's lock on a users file
 
     // Editing commands.
     std::vector<std::pair<std::string, std::string>> m_fields;  // --Field VALUE and --access LIST, in order

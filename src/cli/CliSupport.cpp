@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,9 +52,44 @@ int Emit(const std::string& text, int status) {
     return status;
 }
 
-bool LoadUsersFile(const std::u16string& path, CRuntimeUsersProject& project, std::vector<CUnsavedUser>* unsaved) {
+namespace {
+
+std::chrono::milliseconds g_lockWait{0};
+
+}  // namespace
+
+void SetLockWait(std::chrono::milliseconds wait) {
+    g_lockWait = wait;
+}
+
+bool OpenLockedUsersFile(const std::u16string& path, CFile& file, bool exclusive) {
+    const auto deadline = std::chrono::steady_clock::now() + g_lockWait;
+    for (;;) {
+        const auto left =
+            std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+                     std::chrono::milliseconds(0));
+        file.SetLockWait(left);
+        CFileException error;
+        if (!file.Open(path, CFile::modeRead | (exclusive ? CFile::shareExclusive : CFile::shareDenyWrite), &error)) {
+            Fail(CXmlArchive::FileErrorMessage(error, path, false, /*wholePath=*/true));
+            return false;
+        }
+        // The lock was got on the file the path named when it was opened; a save that held it may have
+        // put a new file there since.
+        if (file.IsStillAtPath()) return true;
+        file.Abort();
+    }
+}
+
+bool LoadUsersFile(const std::u16string& path, CRuntimeUsersProject& project, std::vector<CUnsavedUser>* unsaved,
+                   CFile* locked) {
+    CFile own;
+    if (locked == nullptr) {
+        if (!OpenLockedUsersFile(path, own, /*exclusive=*/false)) return false;
+        locked = &own;
+    }
     project.SetUsersFile(path);
-    if (project.Load(unsaved)) return true;
+    if (project.Load(*locked, unsaved)) return true;
     if (project.GetLoadError().IsError()) {
         Fail(CXmlArchive::FileErrorMessage(project.GetLoadError(), path, false, /*wholePath=*/true));
     } else {
@@ -64,16 +100,8 @@ bool LoadUsersFile(const std::u16string& path, CRuntimeUsersProject& project, st
 }
 
 bool WriteUsersFile(const std::u16string& path, const CUserGroupList& groups, const CUserList& users, bool encrypted,
-                    unsigned newFileMode) {
-    CXmlArchive archive(encrypted ? CXmlArchive::kWriteEncrypted : CXmlArchive::kWritePlain);
-    archive.SetNewFileMode(newFileMode);
-    if (!archive.OpenArchive(path, true)) return false;
-    if (!WriteUsersDocument(archive, groups, users)) {
-        archive.AbandonArchive();
-        Fail("'" + NativePath(path) + "' was not written: the document could not be built");
-        return false;
-    }
-    return archive.CloseArchive();
+                    const CReplaceGuard& guard, unsigned newFileMode) {
+    return CRuntimeUsersProject::WriteUsersFile(path, groups, users, encrypted, guard, nullptr, newFileMode);
 }
 
 std::string Who(std::u16string_view group, std::u16string_view user) {

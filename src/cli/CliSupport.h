@@ -2,6 +2,7 @@
 // What the commands of rtusers share: exit statuses, messages to standard error, output to standard
 // output, loading and writing users files and the lines that report broken rules.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,14 +38,23 @@ std::string Text(int id);
 // with its cause and turns the exit status into kFileError.
 int Emit(const std::string& text, int status);
 
-// Loads a users file, plain or encrypted, into the collections; says why when it cannot.
+// How long a command waits for another program's lock on a users file to go (--wait); set for each run.
+void SetLockWait(std::chrono::milliseconds wait);
+
+// Opens a users file under a lock: shared to read it, exclusive to edit it (then held until the edit is
+// written), waiting up to the --wait time for another program's lock. When a save of another program
+// replaced the file meanwhile, the new file is opened. Says why when it cannot.
+bool OpenLockedUsersFile(const std::u16string& path, CFile& file, bool exclusive);
+
+// Loads a users file, plain or encrypted, into the collections, through locked when given (the file
+// opened by OpenLockedUsersFile), else under a shared lock of its own; says why when it cannot.
 bool LoadUsersFile(const std::u16string& path, CRuntimeUsersProject& project,
-                   std::vector<CUnsavedUser>* unsaved = nullptr);
+                   std::vector<CUnsavedUser>* unsaved = nullptr, CFile* locked = nullptr);
 
 // Writes the groups and their users as the editor saves them, through a temporary file renamed over
-// path; file errors are reported. A new file gets newFileMode less the umask.
+// path, with the guard's checks; file errors are reported. A new file gets newFileMode less the umask.
 bool WriteUsersFile(const std::u16string& path, const CUserGroupList& groups, const CUserList& users, bool encrypted,
-                    unsigned newFileMode = 0600);
+                    const CReplaceGuard& guard = {}, unsigned newFileMode = 0600);
 
 // "group\user" with control characters escaped.
 std::string Who(std::u16string_view group, std::u16string_view user);

@@ -21,6 +21,7 @@ int RunRtUsers(const std::vector<std::string>& arguments, std::istream& input) {
     if (options.m_command == CliCommand::Help) return Emit(CliUsage(options.m_helpTopic), kOk);
     if (options.m_command == CliCommand::Version) return Emit(std::string("rtusers ") + EDITUSR_VERSION + '\n', kOk);
 
+    SetLockWait(std::chrono::seconds(options.m_waitSeconds));
     CStandardErrorService messages;
     CMessageService::Install(&messages);
     CFileKey siteKey;

@@ -273,9 +273,7 @@ int ImportCommand(const CCliOptions& options, std::istream& input) {
                                                    : "";
     const int status = Emit(report.Text() + closing, refused ? kRefused : kOk);
     if (status != kOk || options.m_dryRun) return status;
-    return WriteUsersFile(PathFromNative(options.m_files[0]), edit.Groups(), edit.Users(), edit.Encrypted())
-               ? kOk
-               : kFileError;
+    return edit.Write();
 }
 
 }  // namespace editusr

@@ -17,8 +17,11 @@ std::optional<int> CUsersFileEdit::Open(const std::u16string& path, bool createM
     if (createMissing && ::lstat(NativePath(path).c_str(), &info) != 0 && errno == ENOENT) {
         m_newFile = true;
     } else {
+        // The lock is held from the read to the rename of the save: another edit waits for this one, and
+        // then reads its result.
         std::vector<CUnsavedUser> unsaved;
-        if (!LoadUsersFile(path, m_project, &unsaved)) return kFileError;
+        if (!OpenLockedUsersFile(path, m_lock, /*exclusive=*/true)) return kFileError;
+        if (!LoadUsersFile(path, m_project, &unsaved, &m_lock)) return kFileError;
         m_wasEncrypted = m_project.WasEncrypted();
         for (const CUnsavedUser& entry : unsaved) {
             const std::string line =
@@ -56,7 +59,16 @@ int CUsersFileEdit::Save() {
         Fail("the file was not changed");
         return kRefused;
     }
-    return WriteUsersFile(m_path, m_project.m_groups, m_project.m_users, Encrypted()) ? kOk : kFileError;
+    return Write();
+}
+
+int CUsersFileEdit::Write() {
+    // Besides the lock, the file must still be the one read: a program that takes no lock may have
+    // written or replaced it meanwhile (a missing file must still be missing).
+    CReplaceGuard guard;
+    guard.expected = m_newFile ? CFileIdentity::Missing() : m_project.GetFileIdentity();
+    guard.heldLock = &m_lock;
+    return WriteUsersFile(m_path, m_project.m_groups, m_project.m_users, Encrypted(), guard) ? kOk : kFileError;
 }
 
 bool CUsersFileEdit::CheckNewName(std::u16string_view name, bool isUser) const {

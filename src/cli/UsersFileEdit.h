@@ -25,6 +25,8 @@ public:
     bool PassesSaveRules() const;
     // Checks and writes the result; the exit status.
     int Save();
+    // Writes the result without the checks, only if the file is still the one read; the exit status.
+    int Write();
 
     // The single-field checks of the editor, each reporting the editor's message when it refuses.
     // A new name for a user or group: not empty (users: not shorter than -u), not present yet (exactly).
@@ -48,6 +50,7 @@ private:
     const CCliOptions& m_options;
     CUserRules m_rules;
     CRuntimeUsersProject m_project;
+    CFile m_lock;  // the file read, locked until the edit is written or given up
     CRecordEditor m_editor{m_project.m_users, m_project.m_groups};
     std::u16string m_path;
     bool m_wasEncrypted = false;

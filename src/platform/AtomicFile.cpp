@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -7,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/Text.h"
@@ -18,6 +21,8 @@ namespace editusr {
 namespace {
 
 constexpr int kMaxLinks = 40;
+// A named temporary is ".NAME." and this many letters or digits.
+constexpr size_t kTemporarySuffix = 6;
 
 std::string FolderOf(const std::string& path) {
     std::string::size_type slash = path.find_last_of('/');
@@ -58,10 +63,22 @@ int LockOf(unsigned flags) {
     return share == CFile::shareDenyWrite ? LOCK_SH : (share == CFile::shareDenyNone ? 0 : LOCK_EX);
 }
 
+bool SameInode(int fd, const struct stat& other) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_dev == other.st_dev && info.st_ino == other.st_ino;
+}
+
+// Whether the file open at fd is the one the caller holds locked through heldLock.
+bool IsLockedThrough(int fd, const CFile* heldLock) {
+    struct stat held {};
+    return heldLock != nullptr && heldLock->IsOpen() && ::fstat(heldLock->GetHandle(), &held) == 0 &&
+           SameInode(fd, held);
+}
+
 // Checks the target as the save will find it: a regular file we may write and lock, or a name in a
 // folder that takes new files. With targetFd, an existing target stays open (and locked) there.
-bool CheckTarget(const std::u16string& path, const std::string& target, int lock, CFileException& result,
-                 int* targetFd) {
+bool CheckTarget(const std::u16string& path, const std::string& target, int lock, CFileException& result, int* targetFd,
+                 const CFile* heldLock) {
     struct stat info {};
     if (target.empty()) {
         result.Set(EINVAL, path, target);
@@ -77,7 +94,7 @@ bool CheckTarget(const std::u16string& path, const std::string& target, int lock
             int fd = OpenTarget(target);
             if (fd < 0) {
                 result.Set(errno, path, target);
-            } else if (lock != 0 && ::flock(fd, lock | LOCK_NB) != 0) {
+            } else if (lock != 0 && !IsLockedThrough(fd, heldLock) && ::flock(fd, lock | LOCK_NB) != 0) {
                 result.Set(errno, path, target);
             }
             if (fd >= 0 && (result.IsError() || targetFd == nullptr))
@@ -120,10 +137,10 @@ std::string CAtomicFile::ResolveTarget(const std::string& path) {
     return target;  // still a link: the checks refuse it as a loop
 }
 
-bool CAtomicFile::CanWrite(const std::u16string& path, CFileException* error) {
+bool CAtomicFile::CanWrite(const std::u16string& path, CFileException* error, const CFile* heldLock) {
     const std::string native = NativePath(path);
     CFileException result;
-    CheckTarget(path, native.empty() ? native : ResolveTarget(native), LOCK_EX, result, nullptr);
+    CheckTarget(path, native.empty() ? native : ResolveTarget(native), LOCK_EX, result, nullptr, heldLock);
     if (error) *error = result;
     return !result.IsError();
 }
@@ -136,14 +153,19 @@ bool CAtomicFile::Open(const std::u16string& path, unsigned flags, CFileExceptio
     m_targetPath = m_nativePath.empty() ? m_nativePath : ResolveTarget(m_nativePath);
     m_lastError.Clear();
     m_writeFailed = false;
-    if (!CheckTarget(path, m_targetPath, LockOf(flags), m_lastError, &m_targetFd)) {
+    m_written.reset();
+    if (!CheckTarget(path, m_targetPath, LockOf(flags), m_lastError, &m_targetFd, m_guard.heldLock)) {
         if (error) *error = m_lastError;
         return false;
     }
+    // Under the lock no other save is between naming its temporary and the rename, so any temporary of
+    // this target is a leftover of a save that was killed.
+    m_leftovers = m_targetFd >= 0 ? RemoveLeftovers(m_targetPath) : std::vector<std::string>();
     const std::string folder = FolderOf(m_targetPath);
     // Created as 0600 (the umask can only take away): the content is for no one else until Close
     // gives it the target's permissions.
-    m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Readable too: taking the identity of the file written may read it back.
+    m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     m_unnamed = m_fd >= 0;
     if (m_fd < 0) {
         // A file system without unnamed files: a named temporary, removed on every failure.
@@ -160,6 +182,27 @@ bool CAtomicFile::Open(const std::u16string& path, unsigned flags, CFileExceptio
         m_tempPath = name.data();
     }
     return true;
+}
+
+std::vector<std::string> CAtomicFile::RemoveLeftovers(const std::string& target) {
+    std::vector<std::string> removed;
+    const std::string folder = FolderOf(target);
+    const std::string prefix = "." + NameOf(target) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return removed;
+    const int dirFd = ::dirfd(dir);
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + kTemporarySuffix || name.substr(0, prefix.size()) != prefix) continue;
+        bool ours = true;
+        for (char c : name.substr(prefix.size())) ours = ours && std::isalnum(static_cast<unsigned char>(c));
+        struct stat info {};
+        if (!ours || ::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0) removed.emplace_back(name);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool CAtomicFile::Write(const void* buffer, size_t count) {
@@ -216,12 +259,21 @@ bool CAtomicFile::Close() {
         if (::fchmod(m_fd, static_cast<mode_t>(m_newFileMode) & 0777 & ~mask) != 0) ok = Fail(errno);
     }
     if (ok && ::fsync(m_fd) != 0) ok = Fail(errno);
+    if (ok && !TargetAsExpected()) {
+        Fail(ESTALE);
+        ok = false;
+        m_lastError.m_cause = FileErrorCause::ChangedOnDisk;
+    }
     if (ok && m_unnamed) ok = LinkTemporary();
+    // The file written stays open through the rename when its identity is to be taken afterwards.
+    const int written = ok && m_guard.recordIdentity ? ::dup(m_fd) : -1;
     int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && ok) ok = Fail(errno);
     if (ok && ::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) ok = Fail(errno);
     ReleaseTarget();
+    if (ok && written >= 0) m_written = CFileIdentity::OfOpenFile(written);
+    if (written >= 0) ::close(written);
     if (!ok) {
         RemoveTemporary();
         return false;
@@ -229,6 +281,14 @@ bool CAtomicFile::Close() {
     m_tempPath.clear();
     SyncFolder(FolderOf(m_targetPath));
     return true;
+}
+
+bool CAtomicFile::TargetAsExpected() const {
+    if (!m_guard.expected) return true;
+    // The lock taken at Open guards the file then at the path; it must still be there.
+    struct stat there {};
+    if (m_targetFd >= 0 && (::lstat(m_targetPath.c_str(), &there) != 0 || !SameInode(m_targetFd, there))) return false;
+    return m_guard.expected->MatchesPath(m_targetPath);
 }
 
 void CAtomicFile::Abort() {

@@ -10,11 +10,25 @@
 // keeps its mode, owner and group. On Linux the temporary file has no name until it is complete, so
 // a save killed part-way leaves nothing behind.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/File.h"
+#include "platform/FileIdentity.h"
 
 namespace editusr {
+
+// What a save checks and records beyond the plain replace.
+struct CReplaceGuard {
+    // The file the target must still be when it is replaced (checked under the lock, just before the
+    // rename); when it is not, Close fails with ChangedOnDisk and nothing changes.
+    std::optional<CFileIdentity> expected;
+    // The target is locked already, through this open file of the caller's: no lock of its own is taken.
+    const CFile* heldLock = nullptr;
+    // Close records the identity of the file it wrote (WrittenIdentity).
+    bool recordIdentity = false;
+};
 
 class CAtomicFile : public CFile {
 public:
@@ -32,15 +46,29 @@ public:
 
     // Permissions of a file that does not exist yet, less the umask (0666 unless set).
     void SetNewFileMode(unsigned mode) { m_newFileMode = mode; }
+    // Set before Open: what the save checks and records beyond the plain replace.
+    void SetGuard(const CReplaceGuard& guard) { m_guard = guard; }
+    // After a successful Close with the guard's recordIdentity: the file as written, to tell later changes by
+    // others from it.
+    const std::optional<CFileIdentity>& WrittenIdentity() const { return m_written; }
 
     // Whether the target could be opened for writing now: it is a regular file that is writable and
     // not locked by another program, or its folder lets us create it. Nothing is changed on disk.
-    static bool CanWrite(const std::u16string& path, CFileException* error = nullptr);
+    // A target locked already through heldLock is not locked again.
+    static bool CanWrite(const std::u16string& path, CFileException* error = nullptr, const CFile* heldLock = nullptr);
+    // Removes the temporary files that saves of target killed between naming the temporary and the
+    // rename left beside it (".NAME." and six letters or digits, regular files only). Only safe while
+    // holding a lock on the target that saves take. Returns the names removed.
+    static std::vector<std::string> RemoveLeftovers(const std::string& target);
+    // The leftovers the last Open removed (it does under the target's lock).
+    const std::vector<std::string>& RemovedLeftovers() const { return m_leftovers; }
     // The file a save to path writes: path with symbolic links of its last part followed.
     static std::string ResolveTarget(const std::string& path);
 
 private:
     bool LinkTemporary();
+    // Whether the target is still the expected file (always, when none is expected).
+    bool TargetAsExpected() const;
     void RemoveTemporary();
     void ReleaseTarget();
     std::string m_targetPath;  // the file replaced: m_nativePath with links followed
@@ -49,6 +77,9 @@ private:
     int m_targetFd = -1;       // the existing target, holding the lock until it is replaced
     unsigned m_newFileMode = 0666;
     bool m_writeFailed = false;
+    CReplaceGuard m_guard;
+    std::optional<CFileIdentity> m_written;
+    std::vector<std::string> m_leftovers;
 };
 
 }  // namespace editusr

@@ -22,6 +22,31 @@ bool CFile::Fail(int error) {
     return false;
 }
 
+namespace {
+
+// Takes the flock lock, waiting up to `wait` for another holder to let go; false with errno set.
+bool TakeLock(int fd, int lock, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, lock | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+bool CFile::IsStillAtPath() const {
+    struct stat mine {
+    }, there{};
+    return m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && ::stat(m_nativePath.c_str(), &there) == 0 &&
+           mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+}
+
 bool CFile::Open(const std::u16string& path, unsigned flags, CFileException* error) {
     Abort();
     m_path = path;
@@ -54,7 +79,7 @@ bool CFile::Open(const std::u16string& path, unsigned flags, CFileException* err
     if (ok) {
         unsigned share = flags & 0x70;
         int lock = share == shareExclusive ? LOCK_EX : (share == shareDenyWrite ? LOCK_SH : 0);
-        if (lock != 0 && ::flock(m_fd, lock | LOCK_NB) != 0) ok = Fail(errno);
+        if (lock != 0 && !TakeLock(m_fd, lock, m_lockWait)) ok = Fail(errno);
     }
     if (ok && (flags & modeCreate) && !(flags & modeNoTruncate) && ::ftruncate(m_fd, 0) != 0) ok = Fail(errno);
     if (!ok) {

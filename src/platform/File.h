@@ -4,6 +4,7 @@
 // writing" a shared one, so two programs that both use this class keep out of each other's way.
 // Only regular files are opened: a folder, device, pipe or socket is refused with its cause.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,7 +53,14 @@ public:
     // Closes without reporting anything.
     virtual void Abort();
 
+    // How long Open waits for another program's lock on the file to go; by default it fails at once.
+    void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
+    // Whether the path the file was opened by still names this file (nobody renamed another over it).
+    bool IsStillAtPath() const;
+
     bool IsOpen() const { return m_fd >= 0; }
+    // The descriptor while open, -1 otherwise.
+    int GetHandle() const { return m_fd; }
     const std::u16string& GetFilePath() const { return m_path; }
     const CFileException& GetLastError() const { return m_lastError; }
 
@@ -64,6 +72,7 @@ protected:
     std::u16string m_path;
     std::string m_nativePath;
     CFileException m_lastError;
+    std::chrono::milliseconds m_lockWait{0};
 };
 
 }  // namespace editusr

@@ -13,11 +13,12 @@ enum class FileErrorCause {
     DiskFull,
     SharingViolation,
     Other,
-    IsFolder,      // a folder where a file was expected
-    NotAFile,      // a device, pipe or socket: only regular files are read or replaced
-    TooLarge,      // beyond the file-size limit, or larger than the program can hold
-    OutOfMemory,   // no memory to hold the file
-    OwnerNotKept,  // a replacement could not be given the owner and group of the file it replaces
+    IsFolder,       // a folder where a file was expected
+    NotAFile,       // a device, pipe or socket: only regular files are read or replaced
+    TooLarge,       // beyond the file-size limit, or larger than the program can hold
+    OutOfMemory,    // no memory to hold the file
+    OwnerNotKept,   // a replacement could not be given the owner and group of the file it replaces
+    ChangedOnDisk,  // the file was changed, replaced or removed by another program since it was read
 };
 
 class CFileException {

@@ -93,7 +93,7 @@ bool CRuntimeUsersProject::OpenUsersFile(const std::u16string& path) {
     CUserGroupList groups;
     bool read;
     try {
-        read = LoadInto(users, groups, nullptr);
+        read = LoadInto(users, groups, nullptr, nullptr);
     } catch (const std::bad_alloc&) {
         m_loadError.Set(ENOMEM, m_usersFilePath, std::string());
         read = false;
@@ -150,6 +150,18 @@ int CRuntimeUsersProject::Reopen() {
 }
 
 bool CRuntimeUsersProject::Load(std::vector<CUnsavedUser>* unsaved) {
+    return LoadAndMerge(unsaved, nullptr);
+}
+
+bool CRuntimeUsersProject::Load(CFile& file, std::vector<CUnsavedUser>* unsaved) {
+    return LoadAndMerge(unsaved, &file);
+}
+
+bool CRuntimeUsersProject::UsersFileChangedOnDisk() const {
+    return m_fileIdentity && !m_fileIdentity->MatchesPath(CAtomicFile::ResolveTarget(NativePath(m_usersFilePath)));
+}
+
+bool CRuntimeUsersProject::LoadAndMerge(std::vector<CUnsavedUser>* unsaved, CFile* file) {
     m_loadError.Clear();
     m_loadedEncrypted = false;
     try {
@@ -157,7 +169,7 @@ bool CRuntimeUsersProject::Load(std::vector<CUnsavedUser>* unsaved) {
         CUserList users;
         CUserGroupList groups;
         std::vector<CUnsavedUser> found;
-        if (!LoadInto(users, groups, unsaved ? &found : nullptr)) return false;
+        if (!LoadInto(users, groups, unsaved ? &found : nullptr, file)) return false;
         // Records already present stay; the file adds the names not present yet, in its order. Empty
         // collections (the usual case) take the records read as they are.
         if (m_users.GetCount() != 0) {
@@ -182,13 +194,16 @@ bool CRuntimeUsersProject::Load(std::vector<CUnsavedUser>* unsaved) {
     }
 }
 
-bool CRuntimeUsersProject::LoadInto(CUserList& users, CUserGroupList& groups, std::vector<CUnsavedUser>* unsaved) {
+bool CRuntimeUsersProject::LoadInto(CUserList& users, CUserGroupList& groups, std::vector<CUnsavedUser>* unsaved,
+                                    CFile* file) {
     // One parse serves both readers: each starts from the top of the document.
     CXmlArchive archive(CXmlArchive::kReadFile);
     CXmlArchive parsed(CXmlArchive::kParsedText);
     CXmlArchive* document = &archive;
     const UsersOpened opened = OpenReadingUsers(
-        archive, [&] { return archive.OpenArchive(m_usersFilePath, false); }, users, groups);
+        archive, [&] { return file ? archive.OpenArchive(*file) : archive.OpenArchive(m_usersFilePath, false); }, users,
+        groups);
+    const std::optional<CFileIdentity> identity = archive.GetFileIdentity();
     if (opened.opened) {
         m_loadedEncrypted = archive.WasDecrypted();
     } else {
@@ -197,7 +212,9 @@ bool CRuntimeUsersProject::LoadInto(CUserList& users, CUserGroupList& groups, st
             return false;
         }
         std::u16string text;
-        if (!ReadEncryptedText(m_usersFilePath, text, &m_loadError)) return false;
+        if (!(file ? ReadEncryptedText(*file, text, &m_loadError)
+                   : ReadEncryptedText(m_usersFilePath, text, &m_loadError)))
+            return false;
         if (!parsed.ParseText(text)) return false;
         m_loadedEncrypted = true;
         document = &parsed;
@@ -205,21 +222,32 @@ bool CRuntimeUsersProject::LoadInto(CUserList& users, CUserGroupList& groups, st
     bool ok = opened.opened ? opened.read : Read(users, *document) && Read(groups, *document);
     if (ok && unsaved) *unsaved = FindUnsavedUsers(*document, groups);
     document->CloseArchive();
+    if (ok) m_fileIdentity = identity;
     return ok;
 }
 
 bool CRuntimeUsersProject::ReadEncryptedText(const std::u16string& path, std::u16string& text, CFileException* error) {
-    COXCryptFile crypt;
+    CFile file;
     CFileException cause;
-    if (!crypt.Open(path, CFile::modeRead | CFile::shareDenyWrite, &cause)) {
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &cause)) {
         if (error) *error = cause;
         return false;
     }
-    if (crypt.GetLength() > CXmlArchive::kMaxFileLength) {
-        if (error) error->Set(EFBIG, path, std::string());
+    return ReadEncryptedText(file, text, error);
+}
+
+bool CRuntimeUsersProject::ReadEncryptedText(CFile& file, std::u16string& text, CFileException* error) {
+    if (file.GetLength() > CXmlArchive::kMaxFileLength) {
+        if (error) error->Set(EFBIG, file.GetFilePath(), std::string());
         return false;
     }
+    if (file.Seek(0, CFile::begin) != 0) {
+        if (error) *error = file.GetLastError();
+        return false;
+    }
+    COXCryptFile crypt;
     crypt.SetKey(CFileKey::Current());
+    crypt.Attach(file, CFile::modeRead);
     // Read piece by piece up to the first zero byte, where the text ends; a start that no XML
     // document has ends the read at once, so a file of other content costs one piece.
     std::string bytes;
@@ -237,7 +265,7 @@ bool CRuntimeUsersProject::ReadEncryptedText(const std::u16string& path, std::u1
         }
         if (text < got || got < sizeof piece) break;
     }
-    crypt.Close();
+    crypt.Abort();  // lets go of the file
     text = CXmlArchive::DecodeEightBitText(bytes);
     return true;
 }
@@ -316,18 +344,28 @@ bool CRuntimeUsersProject::CreateUsersFile(const std::u16string& path) {
 }
 
 bool CRuntimeUsersProject::WriteUsersFile(const std::u16string& path, const CUserGroupList& groups,
-                                          const CUserList& users, bool encrypted) {
-    CXmlArchive archive(encrypted ? CXmlArchive::kWriteEncrypted : CXmlArchive::kWritePlain);
-    if (!archive.OpenArchive(path, true)) return false;
-    if (!WriteUsersDocument(archive, groups, users)) {
-        // A document that could not be built whole is not written at all.
-        archive.AbandonArchive();
-        CFileException error;
+                                          const CUserList& users, bool encrypted, const CReplaceGuard& guard,
+                                          std::optional<CFileIdentity>* written, unsigned newFileMode) {
+    // A document that could not be built whole is not written at all: only CloseArchive writes.
+    CFileException error;
+    try {
+        CXmlArchive archive(encrypted ? CXmlArchive::kWriteEncrypted : CXmlArchive::kWritePlain);
+        archive.SetNewFileMode(newFileMode);
+        archive.SetReplaceGuard(guard);
+        if (!archive.OpenArchive(path, true)) return false;
+        if (WriteUsersDocument(archive, groups, users)) {
+            const bool saved = archive.CloseArchive();
+            if (saved && written) *written = archive.GetFileIdentity();
+            return saved;
+        }
         error.Set(EIO, path, std::string());
-        ShowMessage(CXmlArchive::FileErrorMessage(error, path, true), MessageIcon::Exclamation);
-        return false;
+    } catch (const std::bad_alloc&) {
+        error.Set(ENOMEM, path, std::string());
+    } catch (const std::exception&) {
+        error.Set(EIO, path, std::string());
     }
-    return archive.CloseArchive();
+    ShowMessage(CXmlArchive::FileErrorMessage(error, path, true), MessageIcon::Exclamation);
+    return false;
 }
 
 }  // namespace editusr

@@ -4,12 +4,15 @@
 // checking values of the command line.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
+#include "platform/AtomicFile.h"
 #include "platform/File.h"
+#include "platform/FileIdentity.h"
 #include "usersfile/DescriptionList.h"
 #include "usersfile/UsersDocument.h"
 
@@ -38,6 +41,15 @@ public:
     // file, and then the collections are as they were (GetLoadError tells a file problem apart). With
     // unsaved, also lists the users of the file that a save would not write back.
     bool Load(std::vector<CUnsavedUser>* unsaved = nullptr);
+    // The same from the bound users file that the caller has open (and locked) already.
+    bool Load(CFile& file, std::vector<CUnsavedUser>* unsaved = nullptr);
+    // The users file as the last Load, OpenUsersFile or NoteSaved left it; none before any.
+    const std::optional<CFileIdentity>& GetFileIdentity() const { return m_fileIdentity; }
+    // After a save of the bound file: the file as written is the one the collections hold now.
+    void NoteSaved(const std::optional<CFileIdentity>& written) { m_fileIdentity = written; }
+    // Whether the bound users file on disk is no longer the one read or saved last: another program
+    // changed, replaced or removed it. False when no file was read yet.
+    bool UsersFileChangedOnDisk() const;
     // Why the last Load failed on the file itself (missing, a folder, too large, no memory...); no
     // error when the file was read but is no users file.
     const CFileException& GetLoadError() const { return m_loadError; }
@@ -48,14 +60,19 @@ public:
     // Writes a whole users file from the records, UTF-16, plain or encrypted, through a temporary file
     // renamed over the target: on any failure the file on disk is left as it was and the cause is shown
     // through the message service.
+    // The guard's checks apply (a file changed since it was read is not replaced); with written, the
+    // identity of the file written (when the guard records it). Anything thrown while the document is
+    // built (no memory) is reported as a failed save.
     static bool WriteUsersFile(const std::u16string& path, const CUserGroupList& groups, const CUserList& users,
-                               bool encrypted);
+                               bool encrypted, const CReplaceGuard& guard = {},
+                               std::optional<CFileIdentity>* written = nullptr, unsigned newFileMode = 0600);
     // Reads the description list file; false when it cannot be opened.
     bool ReadDescriptions() { return ReadDescriptions(m_descriptionFilePath); }
     bool ReadDescriptions(const std::u16string& path);
     // Reads a whole encrypted file as 8-bit text, up to its first zero byte. Stops at the first bytes
     // when they cannot begin an XML document. False when it cannot be read (with the cause in error).
     static bool ReadEncryptedText(const std::u16string& path, std::u16string& text, CFileException* error = nullptr);
+    static bool ReadEncryptedText(CFile& file, std::u16string& text, CFileException* error = nullptr);
     // The bytes of a users file's text as it lies in the file (encrypted: after decryption), up to the
     // end of the text: the first zero unit of UTF-16 text, the first zero byte of 8-bit text.
     static bool ReadTextBytes(CFile& file, bool encrypted, std::string& bytes);
@@ -73,7 +90,9 @@ public:
     const std::u16string& GetDescriptionFilePath() const { return m_descriptionFilePath; }
 
 private:
-    bool LoadInto(CUserList& users, CUserGroupList& groups, std::vector<CUnsavedUser>* unsaved);
+    // From the open file when given, else from the users file path.
+    bool LoadInto(CUserList& users, CUserGroupList& groups, std::vector<CUnsavedUser>* unsaved, CFile* file);
+    bool LoadAndMerge(std::vector<CUnsavedUser>* unsaved, CFile* file);
     void DeriveNames(const std::u16string& path, bool addExtensions);
 
     std::u16string m_usersFilePath;
@@ -82,6 +101,7 @@ private:
     std::u16string m_boundUsersFilePath;
     std::u16string m_descriptionFilePath;
     CFileException m_loadError;
+    std::optional<CFileIdentity> m_fileIdentity;
     bool m_loadedEncrypted = false;
 };
 

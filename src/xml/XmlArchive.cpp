@@ -66,7 +66,7 @@ std::u16string ReadFirstLine(CFile& file, bool utf16) {
 CXmlArchive::CXmlArchive(uint32_t flags) : m_flags(flags) {}
 
 CXmlArchive::~CXmlArchive() {
-    CloseArchive();
+    AbandonArchive();
 }
 
 std::u16string CXmlArchive::Prefixed(std::u16string_view name) const {
@@ -97,7 +97,8 @@ bool CXmlArchive::OpenArchive(const std::u16string& path, bool reportErrors) {
     if (!IsStoring()) return OpenForLoad(reportErrors);
 
     SetDocument(nullptr);
-    if (!CAtomicFile::CanWrite(path, &m_fileError)) {
+    m_identity.reset();
+    if (!CAtomicFile::CanWrite(path, &m_fileError, m_guard.heldLock)) {
         if (reportErrors) ReportFileError(m_fileError, /*saving=*/true);
         return false;
     }
@@ -108,7 +109,7 @@ bool CXmlArchive::OpenArchive(const std::u16string& path, bool reportErrors) {
 bool CXmlArchive::OpenForLoad(bool reportErrors) {
     m_opened = false;
     CFile file;
-    if (!file.Open(m_path, CFile::modeRead | CFile::shareDenyWrite, &m_fileError) || !LoadPlainOrEncrypted(file)) {
+    if (!file.Open(m_path, CFile::modeRead | CFile::shareDenyWrite, &m_fileError) || !LoadFrom(file)) {
         if (reportErrors && m_fileError.IsError()) ReportFileError(m_fileError, /*saving=*/false);
         return false;
     }
@@ -121,7 +122,22 @@ bool CXmlArchive::OpenArchive(CFile& file) {
     if (IsStoring()) return false;
     m_path = file.GetFilePath();
     if (file.Seek(0, CFile::begin) != 0) return false;
+    return LoadFrom(file);
+}
+
+bool CXmlArchive::LoadFrom(CFile& file) {
+    // Taken before the read, under the lock that keeps other saves out: a change made after it shows.
+    m_identity = CFileIdentity::OfOpenFile(file.GetHandle());
+    // No save of this file is under way while the lock is held, so leftovers of killed ones can go.
+    ReportLeftovers(CAtomicFile::RemoveLeftovers(CAtomicFile::ResolveTarget(NativePath(m_path))), m_path);
     return LoadPlainOrEncrypted(file);
+}
+
+void CXmlArchive::ReportLeftovers(const std::vector<std::string>& removed, const std::u16string& path) {
+    for (const std::string& name : removed)
+        ShowMessage(
+            u"A copy of '" + FileNameOf(path) + u"' left by an interrupted save was removed: " + PathFromNative(name),
+            MessageIcon::Warning);
 }
 
 bool CXmlArchive::LoadPlainOrEncrypted(CFile& file) {
@@ -258,12 +274,13 @@ bool CXmlArchive::WriteOutput() {
                            {std::string_view(reinterpret_cast<const char*>(kByteOrderMark), 2),
                             std::string_view(reinterpret_cast<const char*>(declaration.data()), declaration.size() * 2),
                             std::string_view(reinterpret_cast<const char*>(document.data()), document.size() * 2)},
-                           (m_flags & Encrypted) != 0, m_newFileMode, m_fileError);
+                           (m_flags & Encrypted) != 0, m_newFileMode, m_fileError, m_guard, &m_identity);
         } else {
             std::u16string text = declaration;
             text += document;
             const std::string bytes = Utf16ToAnsi(text);
-            ok = WriteBytes(m_path, {bytes}, (m_flags & Encrypted) != 0, m_newFileMode, m_fileError);
+            ok = WriteBytes(m_path, {bytes}, (m_flags & Encrypted) != 0, m_newFileMode, m_fileError, m_guard,
+                            &m_identity);
         }
     } catch (const std::bad_alloc&) {
         ok = false;
@@ -274,10 +291,13 @@ bool CXmlArchive::WriteOutput() {
 }
 
 bool CXmlArchive::WriteBytes(const std::u16string& path, std::initializer_list<std::string_view> pieces, bool encrypted,
-                             unsigned newFileMode, CFileException& error) {
+                             unsigned newFileMode, CFileException& error, const CReplaceGuard& guard,
+                             std::optional<CFileIdentity>* written) {
     CAtomicFile target;
     target.SetNewFileMode(newFileMode);
+    target.SetGuard(guard);
     if (!target.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) return false;
+    ReportLeftovers(target.RemovedLeftovers(), path);
     COXCryptFile crypt;
     CFile* out = &target;
     if (encrypted) {
@@ -309,6 +329,7 @@ bool CXmlArchive::WriteBytes(const std::u16string& path, std::initializer_list<s
         if (!error.IsError()) error.Set(EIO, path, std::string());
     } else {
         error.Clear();
+        if (written) *written = target.WrittenIdentity();
     }
     return ok;
 }
@@ -359,6 +380,8 @@ std::u16string CXmlArchive::FileErrorMessage(const CFileException& error, const 
                                 DecimalText(kMaxFileLength) + u" bytes).";
         case FileErrorCause::OutOfMemory:
             return (saving ? u"not enough memory to save '" : u"not enough memory to read '") + name + u"'.";
+        case FileErrorCause::ChangedOnDisk:
+            return u"'" + name + u"' was not saved: another program changed, replaced or removed it since it was read.";
         case FileErrorCause::OwnerNotKept:
             return u"'" + name + u"' cannot be saved: its owner and group cannot be kept.";
         default: {

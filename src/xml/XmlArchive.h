@@ -11,8 +11,11 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/File.h"
+#include "platform/FileIdentity.h"
 #include "xml/XmlDoc.h"
 
 namespace editusr {
@@ -32,7 +35,8 @@ public:
     static constexpr uint32_t kWriteEncrypted = StoreMode | Encrypted | Utf16;
 
     explicit CXmlArchive(uint32_t flags);
-    // Closes the archive first: a store-mode archive opened and not closed is written.
+    // Abandons the archive: only CloseArchive writes, so a store-mode document left unclosed (by an
+    // error or an exception while it was built) never replaces the file.
     ~CXmlArchive() override;
 
     // Load mode: reads and parses the file; false without a message when it is no well-formed XML
@@ -52,6 +56,12 @@ public:
     bool CloseArchive();
     // Closes without writing anything, in either mode; for a store-mode document that went wrong.
     void AbandonArchive();
+    // Store mode, before CloseArchive: what the file replaced must still be, the lock held on it already,
+    // whether to record the identity of the file written (see CReplaceGuard).
+    void SetReplaceGuard(const CReplaceGuard& guard) { m_guard = guard; }
+    // Load mode: the file as it was read (none when it was not read from a file). Store mode: the file
+    // as CloseArchive wrote it, when the guard asked for it.
+    const std::optional<CFileIdentity>& GetFileIdentity() const { return m_identity; }
     // Store mode: permissions of a file that does not exist yet, less the umask. 0600 unless set:
     // the program's files hold passwords.
     void SetNewFileMode(unsigned mode) { m_newFileMode = mode; }
@@ -88,8 +98,10 @@ public:
     // Writes the bytes of the pieces, one after another, to path through the safe replace (the target
     // changes only when all is written), through the encrypted container when encrypted. False with
     // the cause in error; reports nothing.
+    // With a guard, the save checks and records what it asks for (the identity written into *written).
     static bool WriteBytes(const std::u16string& path, std::initializer_list<std::string_view> pieces, bool encrypted,
-                           unsigned newFileMode, CFileException& error);
+                           unsigned newFileMode, CFileException& error, const CReplaceGuard& guard = {},
+                           std::optional<CFileIdentity>* written = nullptr);
 
     void SetNamePrefix(std::u16string prefix) { m_namePrefix = std::move(prefix); }
     // The name as FindElement searches for it: with the name prefix in front.
@@ -107,7 +119,9 @@ public:
 
 private:
     bool OpenForLoad(bool reportErrors);
+    bool LoadFrom(CFile& file);
     bool LoadPlainOrEncrypted(CFile& file);
+    static void ReportLeftovers(const std::vector<std::string>& removed, const std::u16string& path);
     bool LoadTextOf(CFile& file);
     bool WriteOutput();
     void ReportFileError(const CFileException& error, bool saving) const;
@@ -119,6 +133,8 @@ private:
     bool m_decrypted = false;
     bool m_lastFound = false;
     bool m_opened = false;
+    CReplaceGuard m_guard;
+    std::optional<CFileIdentity> m_identity;
     std::u16string m_encoding = u"ISO-8859-1";
     std::u16string m_path;
     std::u16string m_namePrefix;

@@ -328,9 +328,16 @@ TEST_F(ArchiveTest, StoreModeLeavesTheOldFileUntilTheNewOneIsComplete) {
         ASSERT_TRUE(archive.OpenArchive(Path("users.xml"), true));
         EXPECT_EQ(ReadBytes("users.xml"), "old content") << "opening for store does not empty the file";
         archive.AddElement(u"Root");
-    }  // destruction writes an archive that was opened and not closed
-    EXPECT_EQ(LoadItems("users.xml"), std::vector<std::u16string>{});
-    EXPECT_NE(ReadBytes("users.xml"), "old content");
+    }  // only CloseArchive writes: an archive destroyed unclosed (an exception unwinding) writes nothing
+    EXPECT_EQ(ReadBytes("users.xml"), "old content");
+    try {
+        CXmlArchive archive(CXmlArchive::kWriteEncrypted);
+        ASSERT_TRUE(archive.OpenArchive(Path("users.xml"), true));
+        archive.AddElement(u"Root");
+        throw std::runtime_error("failed while the document was built");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ReadBytes("users.xml"), "old content");
 
     WriteBytes("users.xml", "old content");
     const std::u16string target = Path("users.xml");

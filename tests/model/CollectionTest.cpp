@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -65,6 +66,27 @@ TEST(Collections, EnumerationIsAlphabeticalIgnoringCaseTiesByExactName) {
         users.SetUser(MakeUser(name));
     EXPECT_EQ(UserKeys(users),
               (std::vector<std::u16string>{u"ALICE", u"alice", u"Bob", u"bob", u"Charlie", u"zed", u"Älma"}));
+}
+
+TEST(Collections, KeysIgnoringCaseFindEveryCaseFormAcrossChunks) {
+    CUserList users;
+    // 256 case forms of one name among other names, so that they fill more than one chunk.
+    std::vector<std::u16string> forms;
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        std::u16string name = u"operator";
+        for (unsigned i = 0; i < 8; ++i)
+            if (bits & (1u << i)) name[i] = static_cast<char16_t>(name[i] - u'a' + u'A');
+        forms.push_back(name);
+        users.SetUser(MakeUser(name));
+        users.SetUser(MakeUser(u"n" + DecimalText(bits)));
+        users.SetUser(MakeUser(u"operatos" + DecimalText(bits)));
+    }
+    std::vector<std::u16string> found = users.KeysIgnoringCase(u"OpErAtOr");
+    std::sort(found.begin(), found.end());
+    std::sort(forms.begin(), forms.end());
+    EXPECT_EQ(found, forms);
+    EXPECT_EQ(users.KeysIgnoringCase(u"Operato"), std::vector<std::u16string>{});
+    EXPECT_EQ(users.KeysIgnoringCase(u"N12"), std::vector<std::u16string>{u"n12"});
 }
 
 TEST(Collections, GetNextOnOneEntryLeavesNoPosition) {
