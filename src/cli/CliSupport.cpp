@@ -20,8 +20,12 @@ MessageAnswer CStandardErrorService::Show(const std::u16string& text, MessageIco
     return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }
 
+void Fail(const char* message) {
+    std::fprintf(stderr, "rtusers: %s\n", message);
+}
+
 void Fail(const std::string& message) {
-    std::fprintf(stderr, "rtusers: %s\n", message.c_str());
+    Fail(message.c_str());
 }
 
 void Fail(const std::u16string& message) {

@@ -26,6 +26,7 @@ public:
 };
 
 // "rtusers: message" on standard error.
+void Fail(const char* message);  // allocates nothing: also when memory has run out
 void Fail(const std::string& message);
 void Fail(const std::u16string& message);
 // "rtusers: warning: message" on standard error.

@@ -1,5 +1,8 @@
 #include "cli/Commands.h"
 
+#include <exception>
+#include <new>
+
 #include "cli/CliSupport.h"
 #include "crypt/FileKey.h"
 #include "platform/MessageService.h"
@@ -11,7 +14,28 @@
 
 namespace editusr {
 
+namespace {
+
+int RunCommand(const std::vector<std::string>& arguments, std::istream& input);
+
+}  // namespace
+
 int RunRtUsers(const std::vector<std::string>& arguments, std::istream& input) {
+    // A failure nothing below handles (no memory) ends the command, never the program: what it was
+    // writing is abandoned, so no file has changed.
+    try {
+        return RunCommand(arguments, input);
+    } catch (const std::bad_alloc&) {
+        Fail("out of memory; nothing was changed");
+    } catch (const std::exception& failure) {
+        Fail(std::string("failed: ") + failure.what() + "; nothing was changed");
+    }
+    return kFileError;
+}
+
+namespace {
+
+int RunCommand(const std::vector<std::string>& arguments, std::istream& input) {
     CCliOptions options;
     std::string error;
     if (!ParseCliOptions(arguments, options, error)) {
@@ -59,5 +83,7 @@ int RunRtUsers(const std::vector<std::string>& arguments, std::istream& input) {
             return EditCommand(options, input);
     }
 }
+
+}  // namespace
 
 }  // namespace editusr
