@@ -414,6 +414,30 @@ TEST_F(ArchiveTest, ASaveKilledAtAnyMomentLeavesAReadableFile) {
     }
 }
 
+// A save killed after its temporary got its name and before the rename leaves a full copy beside the
+// target; the next open or save of the file removes it and says so, and nothing else.
+TEST_F(ArchiveTest, LeftoversOfKilledSavesGoAtTheNextOpenOrSave) {
+    const std::vector<std::string> others = {".users.xml.Ab3dE", ".users.xml.Ab3dE9x", ".users.xml.Ab-dE9",
+                                             ".other.xml.Ab3dE9", "users.xml.Ab3dE9"};
+    for (const bool save : {false, true}) {
+        ASSERT_TRUE(Store("users.xml", CXmlArchive::kWritePlain, {u"old"}));
+        WriteBytes(".users.xml.Ab3dE9", "a copy with passwords in clear");
+        WriteBytes(".users.xml.zZ0000", "another");
+        for (const std::string& name : others) WriteBytes(name, "not ours");
+        m_messages.texts.clear();
+        if (save) {
+            ASSERT_TRUE(Store("users.xml", CXmlArchive::kWritePlain, {u"new"}));
+        } else {
+            EXPECT_EQ(LoadItems("users.xml"), std::vector<std::u16string>{u"old"});
+        }
+        EXPECT_FALSE(std::filesystem::exists(m_dir / ".users.xml.Ab3dE9")) << save;
+        EXPECT_FALSE(std::filesystem::exists(m_dir / ".users.xml.zZ0000")) << save;
+        for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(m_dir / name)) << name;
+        ASSERT_EQ(m_messages.texts.size(), 2u) << save;
+        EXPECT_NE(m_messages.texts[0].find(u"interrupted save"), std::u16string::npos);
+    }
+}
+
 TEST_F(ArchiveTest, TheSiteKeyReplacesTheDefault) {
     ASSERT_TRUE(Store("default.xml", CXmlArchive::kWriteEncrypted, {u"x"}));
     std::string keyBytes(96, '\0');
