@@ -1,5 +1,7 @@
 // export and import: every group and user of a users file to JSON or CSV, and back.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -224,9 +226,31 @@ bool ReadSource(const std::string& source, std::istream& input, std::string& tex
     return true;
 }
 
+// Whether two paths name the same file (also through links); false when either does not exist.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 int ExportCommand(const CCliOptions& options) {
+    const std::string& output = options.m_output;
+    if (!output.empty() && output != "-") {
+        // The export is no users file: it never goes over the file read, nor into a file whose name says
+        // it holds anything but an export.
+        if (SameFile(output, options.m_files[0])) {
+            Fail("'" + output + "' is the users file being exported; give another output file");
+            return kUsage;
+        }
+        std::string lower = output;
+        for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (options.m_format.empty() && !EndsWith(lower, ".json") && !EndsWith(lower, ".csv")) {
+            Fail("'" + output + "' does not end in .json or .csv: give --format json or --format csv");
+            return kUsage;
+        }
+    }
     CRuntimeUsersProject project;
     if (!LoadUsersFile(PathFromNative(options.m_files[0]), project)) return kFileError;
     size_t leftOut = 0;

@@ -145,6 +145,37 @@ TEST_F(Transfer, SourcesThatCannotBeReadSayWhere) {
     EXPECT_EQ(Bytes("edit.rtusers"), before);
 }
 
+TEST_F(Transfer, ExportNeverWritesOverTheUsersFileNorIntoANameOfAnotherKind) {
+    const std::string before = Bytes("edit.rtusers");
+    fs::create_symlink(Path("edit.rtusers"), Path("link.json"));
+    fs::create_hard_link(Path("edit.rtusers"), Path("hard.json"));
+    struct Case {
+        std::vector<std::string> options;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"-o", Path("edit.rtusers"), "--format", "json"}, 2},
+        {{"-o", Path("link.json")}, 2},
+        {{"-o", Path("hard.json")}, 2},
+        {{"-o", Path("out.rtusers")}, 2},
+        {{"-o", Path("out.xml")}, 2},
+        {{"-o", Path("out.xml"), "--format", "json"}, 0},
+        {{"-o", Path("OUT.CSV")}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"export", Path("edit.rtusers")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        Outcome outcome = RunInProcess(arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.options[1] << ": " << outcome.err;
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(outcome.err.empty());
+        }
+    }
+    EXPECT_EQ(Bytes("edit.rtusers"), before);
+    EXPECT_FALSE(fs::exists(Path("out.rtusers")));
+    EXPECT_EQ(Bytes("out.xml").substr(0, 1), "{");
+}
+
 TEST_F(Transfer, ExportThenImportGivesTheSameFileByteForByte) {
     // Hostile texts: quotes, commas, CR LF, formula cells, non-Latin text.
     const std::string file = Path("edit.rtusers");
