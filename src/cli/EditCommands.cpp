@@ -88,9 +88,7 @@ int FinishUser(CUsersFileEdit& edit, const std::u16string& name, const UserChang
 }
 
 std::optional<std::u16string> GroupOption(const CUsersFileEdit& edit, const CCliOptions& options) {
-    std::optional<std::u16string> group = edit.FindGroup(FromUtf8(options.m_group));
-    if (!group) Fail("no group named " + Quoted(FromUtf8(options.m_group)) + " (one group, ignoring letter case)");
-    return group;
+    return edit.FindGroup(FromUtf8(options.m_group));
 }
 
 int UserCommand(const CCliOptions& options, std::istream& input, CUsersFileEdit& edit) {
@@ -141,7 +139,7 @@ int UserCommand(const CCliOptions& options, std::istream& input, CUsersFileEdit&
         case CliCommand::UserRename: {
             const std::u16string newName = FromUtf8(options.m_files[2]);
             if (newName == name) return kOk;
-            if (!edit.CheckNewName(newName, true)) return kRefused;
+            if (!edit.CheckNewName(newName, true, name)) return kRefused;
             CUser values = ShownValues(stored);
             values.Set(CUser::Name, newName);
             editor.CommitUser(name, stored.Get(CUser::Password), values, now);
@@ -195,10 +193,7 @@ int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
     }
 
     const std::optional<std::u16string> found = edit.FindGroup(name);
-    if (!found) {
-        Fail("no group named " + Quoted(name) + " (one group, ignoring letter case)");
-        return kRefused;
-    }
+    if (!found) return kRefused;
     const CUserGroup stored = edit.Groups().GetGroup(*found);
     switch (options.m_command) {
         case CliCommand::GroupSet: {
@@ -211,7 +206,7 @@ int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
         case CliCommand::GroupRename: {
             const std::u16string newName = FromUtf8(options.m_files[2]);
             if (newName == *found) return kOk;
-            if (!edit.CheckNewName(newName, false)) return kRefused;
+            if (!edit.CheckNewName(newName, false, *found)) return kRefused;
             CUserGroup values = ShownValues(stored);
             values.Set(CUserGroup::Name, newName);
             editor.CommitGroup(*found, values);

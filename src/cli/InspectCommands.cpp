@@ -13,6 +13,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/TerminalText.h"
+#include "cli/UsersFileEdit.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
@@ -151,6 +152,10 @@ int CheckCommand(const CCliOptions& options) {
     for (const CRuleViolation& v : FindProjectDescriptions(project.m_users, project.m_descriptions))
         lines.push_back(RuleLine(v));
     for (const CRuleViolation& v : FindLengthViolations(project.m_users, rules)) lines.push_back(RuleLine(v));
+    for (const auto& [first, other] : FindNamesEqualIgnoringCase(project.m_groups))
+        lines.push_back(CaseTwinsText(first, other, false) + ": their users are written under both");
+    for (const auto& [first, other] : FindNamesEqualIgnoringCase(project.m_users))
+        lines.push_back(CaseTwinsText(first, other, true));
     std::string out;
     for (const std::string& line : lines) out += line + '\n';
     if (lines.empty()) out = "No violations among " + std::to_string(project.m_users.GetCount()) + " users.\n";

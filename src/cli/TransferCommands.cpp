@@ -228,7 +228,8 @@ bool ReadSource(const std::string& source, std::istream& input, std::string& tex
 
 // Whether two paths name the same file (also through links); false when either does not exist.
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "cli/CliSupport.h"
+#include "cli/TerminalText.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 
@@ -49,7 +50,10 @@ bool CUsersFileEdit::Encrypted() const {
 }
 
 bool CUsersFileEdit::PassesSaveRules() const {
-    const std::vector<std::string> lines = SaveRuleLines(m_project.m_users, m_rules);
+    std::vector<std::string> lines = SaveRuleLines(m_project.m_users, m_rules);
+    // Users match their group ignoring case: groups whose names differ in case only would each get them.
+    for (const auto& [first, other] : FindNamesEqualIgnoringCase(m_project.m_groups))
+        lines.push_back(CaseTwinsText(first, other, false) + ": their users would be written twice (rename one)");
     for (const std::string& line : lines) Fail(line);
     return lines.empty();
 }
@@ -71,13 +75,18 @@ int CUsersFileEdit::Write() {
     return WriteUsersFile(m_path, m_project.m_groups, m_project.m_users, Encrypted(), guard) ? kOk : kFileError;
 }
 
-bool CUsersFileEdit::CheckNewName(std::u16string_view name, bool isUser) const {
+bool CUsersFileEdit::CheckNewName(std::u16string_view name, bool isUser, std::u16string_view ownName) const {
     if (IsNameTooShort(name, isUser, m_rules.m_minNameLength)) {
         Fail(Text(IDS_NAME_LENGTH) + std::to_string(NamedMinimum(m_rules.m_minNameLength)));
         return false;
     }
-    if (isUser ? m_project.m_users.Exists(name) : m_project.m_groups.Exists(name)) {
-        Fail(Text(isUser ? IDS_USER_ALREADY_PRESENT : IDS_GROUP_ALREADY_PRESENT));
+    // Names are told apart ignoring case: another record's name in any letter case is taken.
+    const std::vector<std::u16string> taken =
+        isUser ? m_project.m_users.KeysIgnoringCase(name) : m_project.m_groups.KeysIgnoringCase(name);
+    for (const std::u16string& key : taken) {
+        if (key == ownName) continue;
+        Fail(Text(isUser ? IDS_USER_ALREADY_PRESENT : IDS_GROUP_ALREADY_PRESENT) +
+             (key == name ? std::string() : " (as '" + TerminalText(key) + "')"));
         return false;
     }
     return true;
@@ -106,16 +115,22 @@ bool CUsersFileEdit::CheckDescription(std::u16string_view description, std::u16s
 
 std::optional<std::u16string> CUsersFileEdit::FindGroup(std::u16string_view name) const {
     if (m_project.m_groups.Exists(name)) return std::u16string(name);
-    std::optional<std::u16string> found;
-    int matches = 0;
-    m_project.m_groups.ForEach([&](std::u16string_view key, const CUserGroup&) {
-        if (EqualsNoCase(key, name)) {
-            found = std::u16string(key);
-            ++matches;
-        }
-    });
-    if (matches == 1) return found;
+    const std::vector<std::u16string> matches = m_project.m_groups.KeysIgnoringCase(name);
+    if (matches.size() == 1) return matches.front();
+    if (matches.empty()) {
+        Fail("no group named '" + TerminalText(name) + "'");
+    } else {
+        std::string names;
+        for (const std::u16string& match : matches) names += (names.empty() ? "'" : ", '") + TerminalText(match) + "'";
+        Fail("'" + TerminalText(name) + "' matches " + std::to_string(matches.size()) +
+             " groups ignoring letter case (" + names + "): give the exact name");
+    }
     return std::nullopt;
+}
+
+std::string CaseTwinsText(std::u16string_view first, std::u16string_view other, bool users) {
+    return std::string(users ? "users" : "groups") + " '" + TerminalText(first) + "' and '" + TerminalText(other) +
+           "' differ only in letter case";
 }
 
 std::optional<std::string> ReadSecretLine(std::istream& input) {

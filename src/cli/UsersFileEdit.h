@@ -29,15 +29,17 @@ public:
     int Write();
 
     // The single-field checks of the editor, each reporting the editor's message when it refuses.
-    // A new name for a user or group: not empty (users: not shorter than -u), not present yet (exactly).
-    bool CheckNewName(std::u16string_view name, bool isUser) const;
+    // A new name for a user or group: not empty (users: not shorter than -u), no other record's name in
+    // any letter case (ownName, the record's own name, may differ from it in case only).
+    bool CheckNewName(std::u16string_view name, bool isUser, std::u16string_view ownName = {}) const;
     // A new password: not shorter than -p unless empty.
     bool CheckPassword(std::u16string_view password) const;
     // A new description under -e, of the record named ownName: warned of when the project uses it
     // (--descriptions), refused when another user has it (ignoring case).
     bool CheckDescription(std::u16string_view description, std::u16string_view ownName) const;
 
-    // The exact name of the group matching name: exactly, else ignoring case when only one does.
+    // The exact name of the group matching name: exactly, else ignoring case when only one does; says
+    // why there is none (no group, or several that match ignoring case).
     std::optional<std::u16string> FindGroup(std::u16string_view name) const;
 
     CUserList& Users() { return m_project.m_users; }
@@ -56,6 +58,9 @@ private:
     bool m_wasEncrypted = false;
     bool m_newFile = false;
 };
+
+// "groups 'A' and 'a' differ only in letter case" (users with users).
+std::string CaseTwinsText(std::u16string_view first, std::u16string_view other, bool users);
 
 // One line of input without its line end (LF or CR LF); none at the end of the input.
 std::optional<std::string> ReadSecretLine(std::istream& input);

@@ -79,6 +79,13 @@ std::vector<std::u16string> CRecordEditor::UsersOfGroup(std::u16string_view grou
     return list != members.end() ? list->second : NameList();
 }
 
+// Whether another group than the one stored under exactly this name equals it ignoring case.
+bool CRecordEditor::HasCaseTwin(const CUserGroupList& groups, std::u16string_view name) {
+    for (const std::u16string& key : groups.KeysIgnoringCase(name))
+        if (key != name) return true;
+    return false;
+}
+
 // ----- Commits.
 
 CRecordEditor::UserCommit CRecordEditor::CommitUser(std::u16string_view nameAtSelection,
@@ -121,19 +128,29 @@ std::vector<std::u16string> CRecordEditor::CommitGroup(std::u16string_view nameA
         group.Set(kept, replaced.Get(kept));
     const std::u16string newName(group.Get(CUserGroup::Name));
 
-    // A rename takes the group's users along.
+    // A rename takes the group's users along. Where another group has the old name in another letter
+    // case (a file made elsewhere), only the users naming this group exactly go: the others stay with it.
     std::vector<std::u16string> moved;
     if (!EqualsNoCase(newName, oldName)) {
         auto& members = Members();
         auto list = members.find(FoldCase(oldName));
         if (list != members.end()) {
-            moved = std::move(list->second);
-            members.erase(list);
-            for (const std::u16string& name : moved) {
+            const bool shared = HasCaseTwin(m_groups, oldName);
+            NameList staying;
+            for (std::u16string& name : list->second) {
                 CUser user = m_users.GetUser(name);
+                if (shared && user.Get(CUser::GroupName) != oldName) {
+                    staying.push_back(std::move(name));
+                    continue;
+                }
                 user.Set(CUser::GroupName, newName);
                 m_users.SetUser(std::move(user));
+                moved.push_back(std::move(name));
             }
+            if (staying.empty())
+                members.erase(list);
+            else
+                list->second = std::move(staying);
             NameList& target = members[FoldCase(newName)];
             target.insert(target.end(), moved.begin(), moved.end());
             IndexInStep();
@@ -225,7 +242,10 @@ bool CRecordEditor::DeleteUser(std::u16string_view name) {
 }
 
 std::vector<std::u16string> CRecordEditor::DeleteGroup(std::u16string_view name) {
+    // Another group with the name in another letter case keeps the users: they are its members too.
+    const bool shared = HasCaseTwin(m_groups, name);
     m_groups.DeleteKey(name);
+    if (shared) return {};
     auto& members = Members();
     auto list = members.find(FoldCase(name));
     if (list == members.end()) return {};

@@ -45,7 +45,8 @@ public:
 
     // Replaces the group stored under nameAtSelection by a group with the values' fields; the script
     // fields come from the group replaced. A new name, other than the old one ignoring case, is carried to
-    // every user whose group equals the old name ignoring case. Returns the names of those users.
+    // every user whose group equals the old name ignoring case (only those naming it exactly when another
+    // group has the old name in another letter case). Returns the names of those users.
     std::vector<std::u16string> CommitGroup(std::u16string_view nameAtSelection, const CUserGroup& values);
 
     // The first of "Utente00001" ... "Utente99998" (or "Gruppo...") that no user (group) carries ignoring
@@ -64,8 +65,12 @@ public:
     // Deletes the user stored under exactly this name; false when there is none.
     bool DeleteUser(std::u16string_view name);
     // Deletes the group stored under exactly this name and every user whose group equals the name
-    // ignoring case (also when no such group is stored). Returns the names of the users deleted.
+    // ignoring case (also when no such group is stored), unless another group has the name in another
+    // letter case: its members stay. Returns the names of the users deleted.
     std::vector<std::u16string> DeleteGroup(std::u16string_view name);
+
+    // Whether a group other than the one stored under exactly this name equals it ignoring case.
+    static bool HasCaseTwin(const CUserGroupList& groups, std::u16string_view name);
 
     // The names of the users whose group equals this name ignoring case, in no particular order.
     std::vector<std::u16string> UsersOfGroup(std::u16string_view group) const;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/UserList.h"
@@ -40,6 +41,27 @@ std::vector<CRuleViolation> FindProjectDescriptions(const CUserList& users, cons
 // Every failing length rule of every user, in enumeration order; for one user in the order
 // description, name, password.
 std::vector<CRuleViolation> FindLengthViolations(const CUserList& users, const CUserRules& rules);
+
+// The names of a collection (users or groups) that equal an earlier name ignoring case, each with the
+// first name of its kind, in enumeration order. Group names of such a pair would have the group's
+// users written twice, as members of both.
+template <class Collection>
+std::vector<std::pair<std::u16string, std::u16string>> FindNamesEqualIgnoringCase(const Collection& records) {
+    std::vector<std::pair<std::u16string, std::u16string>> pairs;
+    // Equal folded names sort next to each other.
+    std::u16string firstFolded, first;
+    bool any = false;
+    records.ForEachFolded([&](std::u16string_view folded, std::u16string_view key, const auto&) {
+        if (any && folded == firstFolded) {
+            pairs.emplace_back(first, key);
+            return;
+        }
+        any = true;
+        firstFolded.assign(folded);
+        first.assign(key);
+    });
+    return pairs;
+}
 
 // ----- The checks of a single field, made when the editor commits a field and when rtusers edits a record.
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,60 @@ TEST_F(EditCommands, GroupRenameAndDeleteCarryToTheUsersIgnoringCase) {
     ASSERT_EQ(Run({"user", "delete", "FILE", "dave"}).exitCode, 0);
     EXPECT_FALSE(Load()->project.m_users.Exists(u"dave"));
     EXPECT_EQ(Run({"user", "delete", "FILE", "DAVE"}).exitCode, 1) << "user names are exact";
+}
+
+TEST_F(EditCommands, NamesAreToldApartIgnoringCase) {
+    const std::string before = Bytes();
+    const std::vector<std::vector<std::string>> taken = {
+        {"group", "add", "FILE", "OPERATORS"},
+        {"group", "rename", "FILE", "guests", "operators"},
+        {"user", "add", "FILE", "ANNA", "--group", "guests"},
+        {"user", "rename", "FILE", "Bob", "ANNA"},
+    };
+    for (const auto& arguments : taken) {
+        Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.exitCode, 1) << arguments[3];
+        EXPECT_NE(outcome.err.find("already present"), std::string::npos) << outcome.err;
+    }
+    EXPECT_EQ(Bytes(), before);
+
+    // Its own name in other letters is a rename.
+    ASSERT_EQ(Run({"user", "rename", "FILE", "Bob", "BOB"}).exitCode, 0);
+    ASSERT_EQ(Run({"group", "rename", "FILE", "Operators", "OPERATORS"}).exitCode, 0);
+    auto loaded = Load();
+    EXPECT_FALSE(loaded->project.m_users.Exists(u"Bob"));
+    EXPECT_TRUE(EqualsNoCase(loaded->User(u"BOB").Get(CUser::GroupName), u"OPERATORS"));
+    EXPECT_TRUE(loaded->project.m_groups.Exists(u"OPERATORS"));
+    EXPECT_EQ(loaded->project.m_users.GetCount(), 4u);
+}
+
+// A file made elsewhere with two groups whose names differ in case only: each would get the users of
+// both. It is read and named by check; an edit that leaves both is refused, one that ends the pair is not.
+TEST_F(EditCommands, GroupsEqualIgnoringCaseInAFileMadeElsewhere) {
+    std::ofstream(File(), std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<UserAndGroupSettings><UserGroupsList>"
+           "<UserGroup><Name>Ops</Name><UsersList><User><Name>u1</Name></User></UsersList></UserGroup>"
+           "<UserGroup><Name>OPS</Name><UsersList><User><Name>u2</Name></User></UsersList></UserGroup>"
+           "</UserGroupsList></UserAndGroupSettings>";
+    Outcome check = Run({"check", "FILE"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.out.find("groups 'OPS' and 'Ops' differ only in letter case"), std::string::npos) << check.out;
+
+    const std::string before = Bytes();
+    Outcome set = Run({"user", "set", "FILE", "u1", "--Email", "u1@line7.example"});
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_NE(set.err.find("groups 'OPS' and 'Ops' differ only in letter case"), std::string::npos) << set.err;
+    Outcome ambiguous = Run({"group", "delete", "FILE", "ops"});
+    EXPECT_EQ(ambiguous.exitCode, 1);
+    EXPECT_NE(ambiguous.err.find("'ops' matches 2 groups"), std::string::npos) << ambiguous.err;
+    EXPECT_EQ(Bytes(), before);
+
+    // Deleting one of them leaves the users with the other.
+    ASSERT_EQ(Run({"group", "delete", "FILE", "OPS"}).exitCode, 0);
+    auto loaded = Load();
+    EXPECT_EQ(loaded->project.m_groups.GetCount(), 1u);
+    EXPECT_EQ(loaded->project.m_users.GetCount(), 2u);
+    EXPECT_EQ(Run({"check", "FILE"}).exitCode, 0);
 }
 
 TEST_F(EditCommands, FieldsAreStoredAsTheWindowStoresThem) {

@@ -149,6 +149,21 @@ TEST_F(RecordEditorTest, DeletesAGroupWithItsUsersAndAUserByExactName) {
     EXPECT_TRUE(m_users.Exists(u"dora"));
 }
 
+// Groups "Op" and "OP" from a file made elsewhere: each user belongs to both. Renaming one takes only
+// the users naming it exactly; deleting one leaves every user with the other.
+TEST_F(RecordEditorTest, AGroupWithATwinInOtherLettersSharesItsUsers) {
+    m_groups.SetGroup(Group(u"OP"));
+    EXPECT_EQ(m_editor.CommitGroup(u"OP", Group(u"Line 7")), std::vector<std::u16string>{u"carl"});
+    EXPECT_EQ(m_users.GetUser(u"bob").Get(CUser::GroupName), u"op");
+    EXPECT_EQ(Sorted(m_editor.UsersOfGroup(u"Op")), (std::vector<std::u16string>{u"anna", u"bob"}));
+
+    m_groups.SetGroup(Group(u"OP"));
+    EXPECT_TRUE(m_editor.DeleteGroup(u"Op").empty());
+    EXPECT_FALSE(m_groups.Exists(u"Op"));
+    EXPECT_EQ(m_users.GetCount(), 4u);
+    EXPECT_EQ(Sorted(m_editor.UsersOfGroup(u"OP")), (std::vector<std::u16string>{u"anna", u"bob"}));
+}
+
 TEST_F(RecordEditorTest, ChangesMadeElsewhereAreSeen) {
     EXPECT_EQ(m_editor.UsersOfGroup(u"maint").size(), 1u);  // the index is built
     m_users.SetUser(User(u"erik", u"MAINT"));               // a change it did not make
