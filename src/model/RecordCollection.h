@@ -37,6 +37,11 @@ public:
         return m_records.ExistsIgnoringCase(name);
     }
 
+    std::vector<std::u16string> KeysIgnoringCase(std::u16string_view name) const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_records.KeysIgnoringCase(name);
+    }
+
     // Counts the changes of the collection: an index kept beside it knows by this whether it is still
     // up to date.
     uint64_t Version() const {

@@ -127,6 +127,22 @@ public:
         return it != chunk.end() && (*it)->folded == folded;
     }
 
+    // The keys equal to this one ignoring case, in enumeration order: one search finds the first, and
+    // the others follow it.
+    std::vector<std::u16string> KeysIgnoringCase(std::u16string_view key) const {
+        std::vector<std::u16string> keys;
+        std::u16string folded = FoldCase(key);
+        KeyView view{folded, std::u16string_view()};
+        for (size_t c = ChunkFor(view); c < m_chunks.size(); ++c) {
+            const Chunk& chunk = *m_chunks[c];
+            for (auto it = std::lower_bound(chunk.begin(), chunk.end(), view, EntryLess); it != chunk.end(); ++it) {
+                if ((*it)->folded != folded) return keys;
+                keys.emplace_back((*it)->key());
+            }
+        }
+        return keys;
+    }
+
     // Stores the record under its Name, replacing a record stored under that key.
     void Set(Record record) { Store(std::move(record), /*replace=*/true); }
 
