@@ -42,13 +42,12 @@ std::u16string LevelTextToValue(std::u16string_view shown, const TextById& text)
     return DecimalText(ParseDecimalInt(shown));
 }
 
-LevelBoxes MaskToBoxes(std::u16string_view mask) {
-    LevelBoxes boxes{};
-    if (mask == kLevelMinusOne) {
-        boxes.fill(true);
-        return boxes;
-    }
-    // An unsigned number read as "%10u": blanks, a sign, and at most ten characters, kept modulo 2^32.
+namespace {
+
+// The mask as a number: "4294967295" in any case is all bits; otherwise an unsigned number read as
+// "%10u": blanks, a sign, and at most ten characters, kept modulo 2^32.
+uint32_t MaskBits(std::u16string_view mask) {
+    if (EqualsNoCase(mask, kLevelMinusOne)) return 0xFFFFFFFFu;
     size_t i = 0;
     while (i < mask.size() && mask[i] == u' ') ++i;
     int width = 10;
@@ -62,9 +61,24 @@ LevelBoxes MaskToBoxes(std::u16string_view mask) {
     for (; i < mask.size() && width > 0 && mask[i] >= u'0' && mask[i] <= u'9'; ++i, --width)
         value = value * 10 + static_cast<uint64_t>(mask[i] - u'0');
     if (negative) value = (uint64_t{1} << 32) - (value & 0xFFFFFFFFu);
-    auto bits = static_cast<uint32_t>(value);
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+LevelBoxes MaskToBoxes(std::u16string_view mask) {
+    LevelBoxes boxes{};
+    const uint32_t bits = MaskBits(mask);
     for (int n = 1; n <= 16; ++n) boxes[n - 1] = (bits >> (15 + n)) & 1u;
     return boxes;
+}
+
+std::u16string BoxesIntoMask(std::u16string_view stored, const LevelBoxes& boxes) {
+    if (MaskToBoxes(stored) == boxes) return std::u16string(stored);
+    uint32_t bits = MaskBits(stored) & 0xFFFFu;
+    for (int n = 1; n <= 16; ++n)
+        if (boxes[n - 1]) bits |= uint32_t{1} << (15 + n);
+    return DecimalText(static_cast<int64_t>(bits));
 }
 
 std::u16string BoxesToMask(const LevelBoxes& boxes) {

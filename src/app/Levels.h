@@ -38,5 +38,8 @@ std::u16string LevelTextToValue(std::u16string_view shown, const TextById& text)
 using LevelBoxes = std::array<bool, 16>;
 LevelBoxes MaskToBoxes(std::u16string_view mask);
 std::u16string BoxesToMask(const LevelBoxes& boxes);
+// The stored mask as the boxes set it: the bits of the boxes as the boxes show them, every bit no box shows
+// as stored. A mask the boxes show unchanged is kept as its text stands.
+std::u16string BoxesIntoMask(std::u16string_view stored, const LevelBoxes& boxes);
 
 }  // namespace editusr

@@ -86,7 +86,8 @@ public:
     // Refills the level combo box in the user or group form and selects the entry of the level text,
     // or the entry at selection when that is a valid index.
     void FillLevelCombo(LevelForm form, int selection);
-    // The 16 level boxes from the access-level mask text, and the mask text from the boxes.
+    // The 16 level boxes from the access-level mask text, and the mask text from the boxes: only the bits
+    // of boxes that differ from it change, the bits no box shows stay as they are.
     void MaskToLevelBoxes();
     void LevelBoxesToMask();
 
@@ -118,7 +119,7 @@ public:
     bool ValidateAndWrite();
     // Saves to the bound file, or to a chosen one when none is bound.
     void SaveFile();
-    // Saves to a chosen file, which becomes the bound one.
+    // Saves to a chosen file, which becomes the bound one once it is written.
     void SaveFileAs();
     // Opens a chosen users file, after asking whether to save unsaved changes.
     void OpenFile();
@@ -167,6 +168,8 @@ private:
     void ApplyRowEdits(const std::vector<RowEdit>& edits);
     void CommitUser();
     void CommitGroup();
+    // Whether a record other than the shown one has this name, ignoring case, in the shown kind's collection.
+    bool IsNameOfAnother(std::u16string_view name) const;
     // No record shown: kind 3, no field visible, the fields cleared for a user.
     void ShowNothing();
     // The application's collections made equal to the working copies, as before every save.
@@ -176,6 +179,8 @@ private:
     // The save of a bound file and the save under a name from the save dialog; true when written.
     bool SaveBoundFile();
     bool SaveUnderChosenName();
+    // ValidateAndWrite into the file of this path, whichever file the editor is bound to.
+    bool ValidateAndWriteTo(const std::u16string& path);
     // Reads another file into the editor and shows it from the start; nothing changes when it can't be read.
     void OpenUsersFile(const std::u16string& path);
     bool IsSmallScreen() const { return m_app.GetScreenClass() == ScreenClass::Small; }
@@ -213,7 +218,8 @@ private:
     // Values without a control.
     std::u16string m_accessMask{kAllLevelsMask};
     std::u16string m_timePassword;
-    // The shown record's name (its key in the collection) and password when it was put on display.
+    // The shown record's name, its key in the collection (it follows every commit that renames it), and
+    // its password when it was put on display.
     std::u16string m_nameAtSelection;
     std::u16string m_passwordAtSelection;
 

@@ -80,6 +80,10 @@ void CEditUsrDlg::OnCheckBoxClicked() {
 // ----- Commit.
 
 void CEditUsrDlg::CommitRecord() {
+    if (m_kindLetter != u"U" && m_kindLetter != u"G") return;
+    // A name that passed no check (left for Cancel) never takes another record's place: the record keeps
+    // the name it is stored under.
+    if (m_name != m_nameAtSelection && IsNameOfAnother(m_name)) m_name = m_nameAtSelection;
     if (m_kindLetter == u"U") {
         CommitUser();
     } else if (m_kindLetter == u"G") {
@@ -122,6 +126,8 @@ void CEditUsrDlg::CommitUser() {
         m_editor.CommitUser(m_nameAtSelection, m_passwordAtSelection, values, CSystem::Current().GetLocalTime());
     SyncUser(commit.oldName);
     SyncUser(commit.newName);
+    // The record is stored under its new name now: the next commit replaces it there.
+    m_nameAtSelection = commit.newName;
 
     // The rows follow a new name; any other change leaves them as they are.
     if (commit.existed && commit.oldName == commit.newName && !commit.overwroteOther) return;
@@ -148,6 +154,7 @@ void CEditUsrDlg::CommitGroup() {
     for (const std::u16string& user : moved) SyncUser(user);
     SyncGroup(oldName);
     SyncGroup(m_name);
+    m_nameAtSelection = m_name;
 
     if (oldName == m_name) return;
     // The users leave the rows of the old name and join those of the new one; the group's row moves.
@@ -159,9 +166,18 @@ void CEditUsrDlg::CommitGroup() {
 
 // ----- Checks.
 
+bool CEditUsrDlg::IsNameOfAnother(std::u16string_view name) const {
+    // Users join their group by its name in any letter case, so a name equal ignoring case to another
+    // record's would make the two one. The shown record's own name in other letters is a rename.
+    const std::vector<std::u16string> holders = m_kindLetter == u"U" ? m_app.m_project.m_users.KeysIgnoringCase(name)
+                                                                     : m_app.m_project.m_groups.KeysIgnoringCase(name);
+    return std::any_of(holders.begin(), holders.end(),
+                       [this](const std::u16string& holder) { return holder != m_nameAtSelection; });
+}
+
 void CEditUsrDlg::CheckNameField() {
     const std::u16string text = ControlText(IDC_NAME);
-    if (EqualsNoCase(text, m_nameAtSelection)) return;
+    if (text == m_nameAtSelection) return;
     const bool user = m_kindLetter == u"U";
     auto refuse = [this](int message, MessageIcon icon, std::u16string_view more) {
         AfxMessageBox(LocalizedText(message) + std::u16string(more), icon);
@@ -174,9 +190,9 @@ void CEditUsrDlg::CheckNameField() {
         refuse(IDS_NAME_LENGTH, MessageIcon::Error, DecimalText(NamedMinimum(minimum)));
         return;
     }
-    if (EqualsNoCase(text, m_name) || (!user && m_kindLetter != u"G")) return;
+    if (!user && m_kindLetter != u"G") return;
 
-    if (user ? m_app.m_project.m_users.Exists(text) : m_app.m_project.m_groups.Exists(text)) {
+    if (IsNameOfAnother(text)) {
         if (user) {
             refuse(IDS_USER_ALREADY_PRESENT, MessageIcon::Error, u"");
         } else {
@@ -184,9 +200,9 @@ void CEditUsrDlg::CheckNameField() {
         }
         return;
     }
+    // A new name, also one that differs in letter case only: the record is stored under it at once.
     TakeValues();
     CommitRecord();
-    m_nameAtSelection = m_name;
     ListSelectRow(IDC_ITEM_LIST, -1);  // a renamed user's row is not selected; a group's is, under its new name
     SetModified(true);
     if (!user) SelectGroupRow();

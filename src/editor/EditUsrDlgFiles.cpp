@@ -59,6 +59,10 @@ void CEditUsrDlg::WireFileHandlers() {
 }
 
 bool CEditUsrDlg::ValidateAndWrite() {
+    return ValidateAndWriteTo(m_app.m_project.m_users.GetFileName());
+}
+
+bool CEditUsrDlg::ValidateAndWriteTo(const std::u16string& path) {
     const CRuntimeUsersProject& project = m_app.m_project;
     const CUserRules rules{project.m_checkDescriptions, project.m_minNameLength, project.m_minPasswordLength};
 
@@ -85,8 +89,7 @@ bool CEditUsrDlg::ValidateAndWrite() {
     if (!violations.empty()) return false;
 
     // 3. The whole file from the working copies; the archive shows why it could not be written.
-    return CRuntimeUsersProject::WriteUsersFile(m_app.m_project.m_users.GetFileName(), m_groups, m_users,
-                                                m_saveEncrypted != 0);
+    return CRuntimeUsersProject::WriteUsersFile(path, m_groups, m_users, m_saveEncrypted != 0);
 }
 
 void CEditUsrDlg::ReplaceCollections() {
@@ -109,9 +112,11 @@ bool CEditUsrDlg::SaveBoundFile() {
 bool CEditUsrDlg::SaveUnderChosenName() {
     const std::optional<std::u16string> path = AskForUsersFile(/*open=*/false);
     if (!path) return false;
-    UseUsersFile(*path);
     ReplaceCollections();
-    if (!ValidateAndWrite()) return false;
+    // The editor moves to the new file only once it is written: a save that fails leaves the title and the
+    // target of the next save on the file the editor had.
+    if (!ValidateAndWriteTo(*path)) return false;
+    UseUsersFile(*path);
     SetModified(false);
     m_app.m_project.m_fileBound = true;
     SetTitle();

@@ -73,13 +73,11 @@ void CEditUsrDlg::NewUser() {
     UpdateCommandsForKind(KindUser);
     LayOutPage(KindUser);
     m_kind = KindUser;
+    // The fields show the record as stored, so that what is seen is what a save writes.
     ClearFields(false);
-    // The fields show a new user's defaults, but the stored TimePassword stays the stamp of its creation
-    // until the password changes.
-    m_timePassword = user->Get(CUser::TimePassword);
     m_name = name;
-    m_nameAtSelection = m_name;
-    m_passwordAtSelection = m_password;
+    ShowRecord(*user);
+    MaskToLevelBoxes();
     m_kindLetter = u"U";
     SetModified(true);
     ShowValues();
@@ -104,8 +102,8 @@ void CEditUsrDlg::NewGroup() {
     m_kind = KindGroup;
     ClearFields(true);
     m_name = name;
-    m_nameAtSelection = m_name;
-    m_passwordAtSelection = m_password;
+    ShowRecord(*group);
+    MaskToLevelBoxes();
     m_kindLetter = u"G";
     ShowValues();
     SetModified(true);

@@ -24,8 +24,7 @@ struct KeypadButton {
     AfterKeypad after;
 };
 
-// The numeric password opens the keypad in password mode too: the field shows it masked, and the keypad
-// should not show it in the clear.
+// Only the password opens the keypad in password mode; the numeric password is shown as its field shows it.
 constexpr KeypadButton kKeypadButtons[] = {
     {IDC_KEYPAD_NAME, IDC_NAME, IDS_NAME, 0, false, AfterKeypad::NameCheck},
     {IDC_KEYPAD_DESCRIPTION, IDC_DESCRIPTION, IDS_DESCRIPTION, 0, false, AfterKeypad::DescriptionCheck},
@@ -34,7 +33,7 @@ constexpr KeypadButton kKeypadButtons[] = {
     {IDC_KEYPAD_EXPIRY, IDC_EXPIRY, IDS_EXPIRING_PASSWORD, 0, false, AfterKeypad::Commit},
     {IDC_KEYPAD_AUTO_LOGOFF, IDC_AUTO_LOGOFF, IDS_AUTO_LOGOFF_TIMEOUT, 0, false, AfterKeypad::Commit},
     {IDC_KEYPAD_WEB_LOGOFF, IDC_WEB_LOGOFF, IDS_WEB_CLIENT_AUTO_LOGOFF, 0, false, AfterKeypad::Commit},
-    {IDC_KEYPAD_NUMERIC_PASSWORD, IDC_NUMERIC_PASSWORD, IDS_NUMERIC_PASSWORD, 0, true, AfterKeypad::Commit},
+    {IDC_KEYPAD_NUMERIC_PASSWORD, IDC_NUMERIC_PASSWORD, IDS_NUMERIC_PASSWORD, 0, false, AfterKeypad::Commit},
     {IDC_KEYPAD_MOBILE_COUNTRY, IDC_MOBILE_COUNTRY, IDS_MOBILE, IDS_COUNTRY_CODE, false, AfterKeypad::Commit},
     {IDC_KEYPAD_MOBILE_AREA, IDC_MOBILE_AREA, IDS_MOBILE, IDS_AREA_CODE, false, AfterKeypad::Commit},
     {IDC_KEYPAD_MOBILE_NUMBER, IDC_MOBILE_NUMBER, IDS_MOBILE, IDS_PHONE_NUMBER, false, AfterKeypad::Commit},
@@ -73,11 +72,10 @@ void CEditUsrDlg::WireKeypadHandlers() {
 }
 
 void CEditUsrDlg::OnKeypadButton(int field, const std::u16string& title, bool password, int after) {
-    // The field's text (of a combo box, its edit part) into the keypad, and back: the text entered, or
-    // the text it had when the keypad was cancelled.
-    const std::u16string result = OpenKeypad(m_app, this, ControlText(field), title, password);
-    SetControlText(field, result);
-    if (field == IDC_LEVEL) m_levelText = result;
+    // The field's text (of a combo box, its edit part) into the keypad, and back: the text entered, under
+    // the field's input rule as if typed, or the text it had when the keypad was cancelled.
+    EnterControlText(field, OpenKeypad(m_app, this, ControlText(field), title, password));
+    if (field == IDC_LEVEL) m_levelText = ControlText(field);
 
     switch (static_cast<AfterKeypad>(after)) {
         case AfterKeypad::NameCheck:

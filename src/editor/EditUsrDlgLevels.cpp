@@ -26,7 +26,7 @@ void CEditUsrDlg::MaskToLevelBoxes() {
 void CEditUsrDlg::LevelBoxesToMask() {
     LevelBoxes boxes{};
     for (int n = 1; n <= 16; ++n) boxes[n - 1] = IsControlChecked(IDC_LEVEL_BOX_FIRST + n - 1);
-    m_accessMask = BoxesToMask(boxes);
+    m_accessMask = BoxesIntoMask(m_accessMask, boxes);
 }
 
 }  // namespace editusr

@@ -1,12 +1,12 @@
 // editusr [-e] [-uN] [-pN] [-c] PROJECT: the runtime users editor.
 
-#include <QApplication>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "editusr/EditUsrApp.h"
+#include "editusr/EditUsrApplication.h"
 #include "platform/HugePageHeap.h"
 
 namespace {
@@ -45,7 +45,9 @@ bool AnswersAlone(int argc, char** argv, int& status) {
 int main(int argc, char** argv) {
     if (int status = 0; AnswersAlone(argc, argv, status)) return status;
     editusr::UseHugePageHeap(argv);
-    QApplication application(argc, argv);  // takes Qt's own options (-platform ...) out of the arguments
+    // Takes Qt's own options (-platform ...) out of the arguments; no exception of an event's handling
+    // gets past it.
+    editusr::CEditUsrApplication application(argc, argv);
     // No display name: the window system shows the window titles exactly as the editor sets them.
     editusr::CEditUsrApp::InstallPlatformServices();
 

@@ -9,14 +9,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
+#include <QValidator>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <exception>
+#include <new>
 
 #include "gui/CompactLook.h"
 #include "gui/Icons.h"
+#include "gui/MessageBoxService.h"
 #include "gui/QtText.h"
 #include "gui/ReportList.h"
 #include "gui/TabControl.h"
@@ -39,6 +43,39 @@ constexpr const char* kFullTextProperty = "editusrFullText";
 
 QString TemplateText(int textId, std::u16string_view text) {
     return ToQString(BuiltInString(textId)) + ToQString(text);
+}
+
+// The rule of a digits-only edit, whichever way the text comes (typed, pasted or set as entered): every
+// character but the digits 0 to 9 is left out, so a letter typed is no change and "8A9" pasted is "89".
+class CDigitsOnly : public QValidator {
+public:
+    explicit CDigitsOnly(QObject* parent) : QValidator(parent) {}
+    State validate(QString& input, int& position) const override {
+        QString digits;
+        digits.reserve(input.size());
+        int caret = position;
+        for (int i = 0; i < input.size(); ++i) {
+            if (input[i] >= u'0' && input[i] <= u'9') {
+                digits.append(input[i]);
+            } else if (i < position) {
+                --caret;
+            }
+        }
+        input = digits;
+        position = caret;
+        return Acceptable;
+    }
+};
+
+// What an event handler that failed leaves to be said: the window stays, with everything not yet saved.
+void ShowHandlerFailure(std::u16string_view cause) {
+    try {
+        AfxMessageBox(u"The command could not be completed: " + std::u16string(cause) +
+                          u".\nThe window and its unsaved changes are kept.",
+                      MessageIcon::Error);
+    } catch (...) {
+        std::fputs("editusr: a command could not be completed, and no message could be shown\n", stderr);
+    }
 }
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
@@ -158,9 +195,7 @@ QWidget* CDialog::MakeControl(const ControlTemplate& control) {
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(this);
             if (control.Has(ControlStyle::Password)) edit->setEchoMode(QLineEdit::Password);
-            if (control.Has(ControlStyle::DigitsOnly)) {
-                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-            }
+            if (control.Has(ControlStyle::DigitsOnly)) edit->setValidator(new CDigitsOnly(edit));
             return edit;
         }
         case ControlKind::ComboBox: {
@@ -416,12 +451,25 @@ void CDialog::RaiseControl(int id) {
     if (QWidget* widget = Control(id)) widget->raise();
 }
 
+void CDialog::EnterControlText(int id, std::u16string_view text) {
+    QString value = ToQString(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(Control(id)); edit != nullptr && edit->validator() != nullptr) {
+        int position = 0;
+        edit->validator()->validate(value, position);
+    }
+    SetControlText(id, FromQString(value));
+}
+
 void CDialog::SetControlText(int id, std::u16string_view text) {
     QWidget* widget = Control(id);
     QString value = ToQString(text);
     if (widget != nullptr) widget->setProperty(kFullTextProperty, QVariant());
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        // Shown as it is: the input rule of the edit is for what is entered.
+        const QValidator* rule = edit->validator();
+        edit->setValidator(nullptr);
         edit->setText(value);
+        edit->setValidator(rule);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         if (combo->isEditable()) {
             combo->setEditText(value);
@@ -630,8 +678,18 @@ void CDialog::On(int id, ControlEvent event, ControlHandler handler) {
 bool CDialog::Dispatch(int id, ControlEvent event, const ControlEventArgs& args) {
     for (const auto& [handlerId, handlerEvent, function] : m_handlers) {
         if (handlerId == id && handlerEvent == event && function) {
-            ControlHandler handler = function;  // the handler may replace itself
-            handler(args);
+            // A handler that fails (memory running out, or any other exception) ends here, said in a
+            // message: it never reaches the event loop, which would end the program with everything unsaved.
+            try {
+                ControlHandler handler = function;  // the handler may replace itself
+                handler(args);
+            } catch (const std::bad_alloc&) {
+                ShowHandlerFailure(u"out of memory");
+            } catch (const std::exception& failure) {
+                ShowHandlerFailure(Utf8ToUtf16(failure.what()));
+            } catch (...) {
+                ShowHandlerFailure(u"an unknown error");
+            }
             return true;
         }
     }
@@ -696,6 +754,11 @@ bool CDialog::eventFilter(QObject* watched, QEvent* event) {
                 HandleFocusIn(id);
             } else if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
                 // Focus leaving for a popup of the control or for another window is no focus change here.
+                // A press on a list takes the focus before the list sees the press: the rows on view are
+                // held, so that the press acts on the row under the pointer however the handler of the
+                // field losing the focus moves the rows.
+                auto* list = qobject_cast<CReportList*>(QApplication::focusWidget());
+                if (reason == Qt::MouseFocusReason && list != nullptr && isAncestorOf(list)) list->HoldRowsForPress();
                 HandleFocusOut(id);
             }
         }

@@ -100,6 +100,10 @@ public:
     void RaiseControl(int id);   // to the top of the z-order
     // Text of a label, button, check box, group box, edit or combo box (its edit part).
     void SetControlText(int id, std::u16string_view text);
+    // The same for a text entered another way than typing (the on-screen keypad): the control's input rule
+    // applies as to typing and pasting (a digits-only edit takes the digits only). SetControlText shows a
+    // text as it is, as a stored value is shown.
+    void EnterControlText(int id, std::u16string_view text);
     std::u16string ControlText(int id) const;
     // Edit: selects the whole text and scrolls the caret into view.
     void SelectAllText(int id);
@@ -146,7 +150,8 @@ public:
     void BeginQuietFocus() { ++m_quietFocus; }
     void EndQuietFocus() { --m_quietFocus; }
 
-    // ----- Handlers. One handler per control and event; a later one replaces an earlier one.
+    // ----- Handlers. One handler per control and event; a later one replaces an earlier one. An exception
+    // out of a handler (std::bad_alloc included) is shown in a message and goes no further.
     void On(int id, ControlEvent event, ControlHandler handler);
     // Runs the command of a control as a click would: its Clicked handler; for IDOK and IDCANCEL
     // without one, OnOK() and OnCancel().

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace editusr {
 
@@ -53,7 +54,49 @@ void CReportList::SelectRow(int row) {
     scrollTo(index);
 }
 
+void CReportList::HoldRowsForPress() {
+    m_heldRows.clear();
+    m_holding = true;
+    const QRect view = viewport()->rect();
+    const int first = rowAt(view.top());
+    if (first >= 0) {
+        for (int row = first; row < m_model.RowCount(); ++row) {
+            const QModelIndex index = m_model.index(row);
+            const QRect rect = visualRect(index);
+            if (rect.top() > view.bottom()) break;
+            m_heldRows.emplace_back(rect, QPersistentModelIndex(index));
+        }
+    }
+    // A press that never comes (the focus came some other way) leaves nothing held for a later one.
+    QTimer::singleShot(0, this, [this] {
+        m_holding = false;
+        m_heldRows.clear();
+    });
+}
+
+int CReportList::HeldRowAt(const QPoint& point) const {
+    if (!m_holding) return -2;
+    for (const auto& [rect, index] : m_heldRows) {
+        if (rect.contains(point)) return index.isValid() ? index.row() : -1;
+    }
+    return -1;
+}
+
 void CReportList::mousePressEvent(QMouseEvent* event) {
+    const int held = event->button() == Qt::LeftButton ? HeldRowAt(event->position().toPoint()) : -2;
+    m_holding = false;
+    m_heldRows.clear();
+    const QModelIndex now = indexAt(event->position().toPoint());
+    if (held != -2 && held != (now.isValid() ? now.row() : -1)) {
+        // The rows moved under the pointer since the press began: the press is the held row's.
+        event->accept();
+        m_pressRedirected = true;
+        m_pressed = held >= 0;
+        m_pressedRow = held;
+        if (held >= 0) SelectRow(held);
+        return;
+    }
+    m_pressRedirected = false;
     QTableView::mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;
     QModelIndex index = indexAt(event->position().toPoint());
@@ -72,8 +115,21 @@ void CReportList::keyPressEvent(QKeyEvent* event) {
     if (after != before) emit RowClicked(after);
 }
 
+void CReportList::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressRedirected) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
 void CReportList::mouseReleaseEvent(QMouseEvent* event) {
-    QTableView::mouseReleaseEvent(event);
+    if (m_pressRedirected) {
+        event->accept();
+    } else {
+        QTableView::mouseReleaseEvent(event);
+    }
+    if (event->button() == Qt::LeftButton) m_pressRedirected = false;
     if (event->button() != Qt::LeftButton || !m_pressed) return;
     m_pressed = false;
     emit RowClicked(m_pressedRow);

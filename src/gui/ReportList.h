@@ -6,8 +6,12 @@
 // a press on no row clears the selection. A key that moves the selection reports the newly selected row
 // as a click on it would, so the selected row is always the one reported last.
 
+#include <QPersistentModelIndex>
 #include <QPoint>
+#include <QRect>
 #include <QTableView>
+#include <utility>
+#include <vector>
 
 #include "gui/RowListModel.h"
 
@@ -26,11 +30,17 @@ public:
     // Marks the row selected and focused (current) and scrolls it into view; -1 clears the selection.
     void SelectRow(int row);
 
+    // A press is about to reach the list after other work of the same press (the field that loses the
+    // focus to it commits, and rows may move): the rows now on view are noted, and the press acts on the
+    // row that was under the pointer now, wherever the edits moved it; on nothing when it was removed.
+    void HoldRowsForPress();
+
 signals:
     void RowClicked(int row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -38,9 +48,18 @@ protected:
 private:
     void FitRowHeight();
 
+    // The row that was on view at a point when HoldRowsForPress ran: -2 when none was held, -1 when the
+    // row there is gone or there was none.
+    int HeldRowAt(const QPoint& point) const;
+
     CRowListModel m_model;
     bool m_pressed = false;
     int m_pressedRow = -1;
+    // The rows on view when HoldRowsForPress ran, with where they were; until the next press.
+    std::vector<std::pair<QRect, QPersistentModelIndex>> m_heldRows;
+    bool m_holding = false;
+    // The press was taken for the held row: the view's own handling of the pointer waits for the release.
+    bool m_pressRedirected = false;
 };
 
 }  // namespace editusr

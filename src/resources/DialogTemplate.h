@@ -14,7 +14,7 @@ enum class ControlKind { Button, CheckBox, Edit, ComboBox, ListView, TabControl,
 namespace ControlStyle {
 inline constexpr uint32_t None = 0;
 inline constexpr uint32_t Password = 1u << 0;         // edit: shows placeholder characters
-inline constexpr uint32_t DigitsOnly = 1u << 1;       // edit: typing accepts digits only
+inline constexpr uint32_t DigitsOnly = 1u << 1;       // edit: takes the digits of any input only
 inline constexpr uint32_t Sorted = 1u << 2;           // combo box: the list keeps its entries sorted
 inline constexpr uint32_t DropDown = 1u << 3;         // combo box: drop-down list with an edit part
 inline constexpr uint32_t NeverShown = 1u << 4;       // starts hidden and is never shown

@@ -136,8 +136,8 @@ constexpr auto MakeMainControls() {
     add(Field(IDC_WEB_LOGOFF, K::Edit, 0));
     add(Field(IDC_NUMERIC_PASSWORD_LABEL, K::Label, IDS_NUMERIC_PASSWORD));
     add(Keypad(IDC_KEYPAD_NUMERIC_PASSWORD));
-    // A numeric password is a secret as much as the password: it is never shown in the clear.
-    add(Field(IDC_NUMERIC_PASSWORD, K::Edit, 0, S::DigitsOnly | S::Password));
+    // The numeric password is shown as typed: the maintainer sees the digits entered there.
+    add(Field(IDC_NUMERIC_PASSWORD, K::Edit, 0, S::DigitsOnly));
     for (int box = 1; box <= 16; ++box) add(LevelBox(box));
 
     // Messaging page.

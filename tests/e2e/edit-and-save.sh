@@ -9,6 +9,9 @@
 #   edit-and-save.sh keypad EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
 #       name and password entered with mouse clicks only: the fields' "..." buttons and the on-screen
 #       keypad's keys; then OK, which saves the project's own users file.
+#   edit-and-save.sh recase EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
+#       Marco renamed marco (letter case only), then Must Change Password clicked twice; Manager's fields
+#       entered and left; then OK: marco is still in Maintenance, and Manager's access mask is unchanged.
 #
 # Exits 77 (skipped) when Xvfb, xdotool or python3 is missing.
 set -euo pipefail
@@ -120,6 +123,42 @@ keypad_enter() {
     keypad_click 82 116  # Enter
     sleep 1
 }
+
+# The row of the item list n rows below the first: a click on the first row, then the arrow keys.
+select_row() {
+    click_at $((X + 16 * WIDTH / 299 + 20)) $((Y + 23 * HEIGHT / 252 + 6))
+    for ((i = 0; i < $1; i++)); do xdotool key Down; sleep 0.3; done
+}
+
+if [ "$mode" = recase ]; then
+    # Rows: + Administrators, Developer, Manager, + Maintenance, Marco, + Operators, Giulia, Jürgen.
+    select_row 4             # Marco
+    click_canvas 170 224     # the name
+    type_text "marco"
+    click_template 78 14     # the Advanced Options page (the name is checked and committed)
+    click_canvas 170 89      # Must Change Password, twice
+    click_canvas 170 89
+    select_row 2             # Manager
+    click_canvas 170 224     # into the name and the description and out again
+    click_canvas 170 264
+    click_template 28 244    # OK: saved, and the program ends
+    for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
+    if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after OK (a message box?)"; fi
+    wait "$editor_pid" || fail "editusr ended with status $?"
+    editor_pid=""
+    "$rtusers" show --json "$work/Plant/Plant.rtusers" >"$work/saved.json" || fail "rtusers cannot read the file"
+    python3 - "$work/saved.json" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+users = {user["Name"]: (group["Name"], user) for group in document["Groups"] for user in group["Users"]}
+assert "Marco" not in users, sorted(users)
+assert users["marco"][0] == "Maintenance", users["marco"][0]
+assert users["marco"][1]["MustChangePassword"] == "false", users["marco"][1]["MustChangePassword"]
+assert users["Manager"][1]["AccessLevel"] == "4294967295", users["Manager"][1]["AccessLevel"]
+print("saved file holds marco in Maintenance, and Manager's mask 4294967295")
+PY
+    exit 0
+fi
 
 click_template 262 27    # Add Group
 click_template 262 43    # Add User: a user of the new group

@@ -6,12 +6,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "EditorTestSupport.h"
 #include "editor/ItemList.h"
 #include "editor/PageLayout.h"
+#include "gui/FileDialogService.h"
 #include "gui/RecordingSoftInputPanel.h"
+#include "gui/ScriptedFileDialog.h"
 #include "gui/SoftInputPanelService.h"
 
 namespace editusr {
@@ -125,6 +129,30 @@ protected:
         EXPECT_EQ(Entries(m_dialog->WorkingUsers()), Entries(Settings().m_project.m_users));
         EXPECT_EQ(Entries(m_dialog->WorkingGroups()), Entries(Settings().m_project.m_groups));
         EXPECT_EQ(Rows(), RebuiltRows());
+    }
+
+    // Save as into a new folder, and the records of the file read back: "group|LogonScript" for each
+    // group and "group\\user" for each user.
+    std::vector<std::u16string> SavedRecords() {
+        std::string folder = (std::filesystem::temp_directory_path() / "editusr-editing-XXXXXX").string();
+        if (::mkdtemp(folder.data()) == nullptr) return {u"(no folder)"};
+        const std::u16string path = Utf8ToUtf16(folder + "/Saved.rtusers");
+        CScriptedFileDialog files;
+        files.AnswerPath(path);
+        CFileDialogService::Install(&files);
+        ClickButton(IDC_SAVE_AS);
+        CFileDialogService::Install(nullptr);
+        CRuntimeUsersProject reader;
+        reader.Open(path, false, 0, 0);
+        std::filesystem::remove_all(folder);
+        std::vector<std::u16string> records;
+        reader.m_groups.ForEach([&](std::u16string_view name, const CUserGroup& group) {
+            records.push_back(std::u16string(name) + u"|" + std::u16string(group.Get(CUserGroup::LogonScript)));
+        });
+        reader.m_users.ForEach([&](std::u16string_view name, const CUser& user) {
+            records.push_back(std::u16string(user.Get(CUser::GroupName)) + u"\\" + std::u16string(name));
+        });
+        return records;
     }
 
     std::u16string SelectedRowText() const {
@@ -262,18 +290,24 @@ TEST_F(Editing, NameCheck) {
         const char16_t* nameAfter;  // the name the record is stored under afterwards
     };
     const Case cases[] = {
-        {"the stored name in other letters", 0, u"       Anna", u"ANNA", nullptr, MessageIcon::None, u"Anna"},
+        {"the own name in other letters: a rename", 0, u"       Anna", u"ANNA", nullptr, MessageIcon::None, u"ANNA"},
         {"a new user name", 0, u"       Anna", u"Annabel", nullptr, MessageIcon::None, u"Annabel"},
         {"an empty user name", 0, u"       Anna", u"", u"Name length must be at least of 1", MessageIcon::Error,
          u"Anna"},
         {"a user name shorter than -u", 5, u"       Anna", u"Ann", u"Name length must be at least of 5",
          MessageIcon::Error, u"Anna"},
         {"another user's exact name", 0, u"       Anna", u"zeta", u"User already present", MessageIcon::Error, u"Anna"},
+        {"another user's name in other letters", 0, u"       Anna", u"ZETA", u"User already present",
+         MessageIcon::Error, u"Anna"},
         {"an empty group name", 0, u"+ operators", u"", u"Name length must be at least of 1", MessageIcon::Error,
          u"operators"},
         {"a one-letter group name with -u 5", 5, u"+ operators", u"X", nullptr, MessageIcon::None, u"X"},
         {"another group's exact name", 0, u"+ operators", u"Empty", u"Group already present", MessageIcon::None,
          u"operators"},
+        {"another group's name in other letters", 0, u"+ Empty", u"OPERATORS", u"Group already present",
+         MessageIcon::None, u"Empty"},
+        {"the own group name in other letters: a rename", 0, u"+ operators", u"Operators", nullptr, MessageIcon::None,
+         u"Operators"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,20 +331,99 @@ TEST_F(Editing, NameCheck) {
     }
 }
 
-TEST_F(Editing, ANewNameInOtherLettersIsTakenByTheNextCommitOnly) {
-    CEditUsrDlg& dialog = Open();
-    Click(u"       Anna");
-    const uint64_t before = Settings().m_project.m_users.Version();
-    Type(IDC_NAME, u"ANNA");
+TEST_F(Editing, ARenameInOtherLettersKeepsTheRecordInItsGroupThroughLaterCommits) {
+    struct Case {
+        const char* what;
+        const char16_t* row;
+        const char16_t* typed;
+        std::vector<int> commits;  // a check box is clicked; into an edit a digit is typed and left
+        std::vector<std::u16string> saved;
+        std::vector<std::u16string> gone;
+    };
+    const Case cases[] = {
+        {"user, a check box twice",
+         u"       Anna",
+         u"anna",
+         {IDC_MUST_CHANGE_PASSWORD, IDC_MUST_CHANGE_PASSWORD},
+         {u"operators\\anna", u"operators\\zeta"},
+         {u"operators\\Anna"}},
+        {"user, one edit", u"       zeta", u"Zeta", {IDC_EXPIRY}, {u"operators\\Zeta"}, {u"operators\\zeta"}},
+        {"user, a check box and an edit",
+         u"       Anna",
+         u"ANNA",
+         {IDC_LOCKED, IDC_AUTO_LOGOFF},
+         {u"operators\\ANNA"},
+         {u"operators\\Anna"}},
+        {"group, a check box",
+         u"+ operators",
+         u"Operators",
+         {IDC_ENABLE_AUTO_LOGOFF},
+         {u"Operators|logon.bas", u"Operators\\Anna", u"Operators\\zeta"},
+         {u"operators|logon.bas"}},
+        {"group, a check box and an edit",
+         u"+ operators",
+         u"OPERATORS",
+         {IDC_ENABLE_AUTO_LOGOFF, IDC_EXPIRY},
+         {u"OPERATORS|logon.bas", u"OPERATORS\\Anna", u"OPERATORS\\zeta"},
+         {u"operators|logon.bas"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Load();
+        CUserGroup operators = StoredGroup(u"operators");
+        operators.Set(CUserGroup::LogonScript, u"logon.bas");
+        Settings().m_project.m_groups.SetGroup(operators);
+        CEditUsrDlg& dialog = Create();
+        m_messages.Clear();
+
+        Click(c.row);
+        Type(IDC_NAME, c.typed);
+        ClickPage(dialog, 1);
+        for (int id : c.commits) {
+            if (m_dialog->ControlAs<QCheckBox>(id) != nullptr) {
+                ClickBox(id);
+            } else {
+                Type(id, u"7");
+                ClickPage(dialog, 0);
+                ClickPage(dialog, 1);
+            }
+        }
+
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(dialog.ControlText(IDC_NAME), c.typed);
+        ExpectInStep();
+        const std::vector<std::u16string> saved = SavedRecords();
+        for (const std::u16string& record : c.saved) {
+            EXPECT_NE(std::find(saved.begin(), saved.end(), record), saved.end()) << Utf16ToUtf8(record);
+        }
+        for (const std::u16string& record : c.gone) {
+            EXPECT_EQ(std::find(saved.begin(), saved.end(), record), saved.end()) << Utf16ToUtf8(record);
+        }
+    }
+}
+
+TEST_F(Editing, AFileWithNamesEqualIgnoringCaseIsShownAndTheirNamesStayApart) {
+    Load();
+    CUserGroup second = StoredGroup(u"Empty");
+    second.Set(CUserGroup::Name, u"EMPTY");
+    Settings().m_project.m_groups.SetGroup(second);
+    CUser twin = StoredUser(u"bob");
+    twin.Set(CUser::Name, u"BOB");
+    Settings().m_project.m_users.SetUser(twin);
+    CEditUsrDlg& dialog = Create();
+
+    Click(u"+ EMPTY");
+    EXPECT_EQ(dialog.ControlText(IDC_NAME), u"EMPTY");
+    Click(u"       BOB");
+    EXPECT_EQ(dialog.ControlText(IDC_NAME), u"BOB");
+    // Neither takes the other's name in a third spelling.
+    Type(IDC_NAME, u"Bob");
     ClickInto(IDC_DESCRIPTION);
-    EXPECT_EQ(Settings().m_project.m_users.Version(), before) << "the name field commits nothing";
-    // A commit that takes every value takes the name too.
-    ClickPage(dialog, 1);
-    ClickBox(IDC_LOCKED);
-    EXPECT_TRUE(Settings().m_project.m_users.Exists(u"ANNA"));
-    EXPECT_FALSE(Settings().m_project.m_users.Exists(u"Anna"));
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{u"User already present"});
+    EXPECT_TRUE(Settings().m_project.m_users.Exists(u"BOB"));
+    EXPECT_TRUE(Settings().m_project.m_users.Exists(u"bob"));
     ExpectInStep();
-    EXPECT_TRUE(dialog.IsModified());
 }
 
 TEST_F(Editing, RenamedUserAndGroupRows) {
@@ -336,10 +449,13 @@ TEST_F(Editing, RenamedUserAndGroupRows) {
                                                    u"+ Service", u"       a+b", u"       bob"}));
     EXPECT_EQ(SelectedRowText(), u"+ Service");
 
-    // Only the letter case: nothing is committed from the name field.
+    // Only the letter case: a rename all the same, the users go along.
     Type(IDC_NAME, u"SERVICE");
     ClickInto(IDC_DESCRIPTION);
-    EXPECT_TRUE(Settings().m_project.m_groups.Exists(u"Service"));
+    EXPECT_TRUE(Settings().m_project.m_groups.Exists(u"SERVICE"));
+    EXPECT_FALSE(Settings().m_project.m_groups.Exists(u"Service"));
+    EXPECT_EQ(SelectedRowText(), u"+ SERVICE");
+    ExpectInStep();
     EXPECT_TRUE(dialog.IsModified());
 }
 
@@ -496,6 +612,87 @@ TEST_F(Editing, CheckBoxesAndLevelBoxesCommitWhenClicked) {
     EXPECT_TRUE(dialog.IsModified());
 }
 
+TEST_F(Editing, AMaskChangesOnlyInTheBitsOfTheBoxesClicked) {
+    struct Case {
+        const char* what;
+        const char16_t* row;
+        const char16_t* stored;
+        std::vector<int> boxes;  // level boxes clicked, 1 to 16
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"a user looked at: all 32 bits kept", u"       Anna", u"4294967295", {}, u"4294967295"},
+        {"box 1 cleared: the low bits stay", u"       Anna", u"4294967295", {1}, u"4294901759"},
+        {"box 1 clicked twice", u"       Anna", u"4294967295", {1, 1}, u"4294967295"},
+        {"box 16 set beside low bits", u"       Anna", u"131071", {16}, u"2147614719"},
+        {"a text that is no number, looked at", u"       Anna", u" 65536", {}, u" 65536"},
+        {"a group looked at", u"+ operators", u"4294967295", {}, u"4294967295"},
+        {"a group's box 2 cleared", u"+ operators", u"4294967295", {2}, u"4294836223"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Load();
+        const bool group = c.row[0] == u'+';
+        if (group) {
+            CUserGroup operators = StoredGroup(u"operators");
+            operators.Set(CUserGroup::DefAccLevel, c.stored);
+            Settings().m_project.m_groups.SetGroup(operators);
+        } else {
+            CUser anna = StoredUser(u"Anna");
+            anna.Set(CUser::AccessLevel, c.stored);
+            Settings().m_project.m_users.SetUser(anna);
+        }
+        CEditUsrDlg& dialog = Create();
+        Click(c.row);
+        ClickPage(dialog, 1);
+        // Into a field and out again: a commit that changes nothing.
+        dialog.FocusControl(IDC_EXPIRY);
+        ClickInto(IDC_AUTO_LOGOFF);
+        for (int n : c.boxes) ClickBox(IDC_LEVEL_BOX_FIRST + n - 1);
+        ClickPage(dialog, 0);
+
+        EXPECT_EQ(group ? StoredGroup(u"operators").Get(CUserGroup::DefAccLevel)
+                        : StoredUser(u"Anna").Get(CUser::AccessLevel),
+                  c.expected);
+        EXPECT_TRUE(dialog.IsModified());
+    }
+}
+
+TEST_F(Editing, ANewRecordShowsWhatIsStored) {
+    for (int button : {IDC_ADD_GROUP, IDC_ADD_USER}) {
+        SCOPED_TRACE(button == IDC_ADD_GROUP ? "group" : "user");
+        Reset();
+        CEditUsrDlg& dialog = Open();
+        Click(u"+ operators");
+        ClickButton(button);
+        const bool group = button == IDC_ADD_GROUP;
+        const std::u16string name = group ? u"Gruppo00001" : u"Utente00001";
+        auto stored = [&](CUserGroup::Field groupField, CUser::Field userField) {
+            return std::u16string(group ? StoredGroup(name).Get(groupField) : StoredUser(name).Get(userField));
+        };
+        const std::u16string mask = stored(CUserGroup::DefAccLevel, CUser::AccessLevel);
+        const std::u16string expiry = stored(CUserGroup::ExpiringDaysPassword, CUser::ExpDaysPassw);
+        auto expectShown = [&] {
+            const LevelBoxes boxes = MaskToBoxes(mask);
+            for (int n = 1; n <= 16; ++n)
+                EXPECT_EQ(dialog.IsControlChecked(IDC_LEVEL_BOX_FIRST + n - 1), boxes[n - 1]) << n;
+            EXPECT_EQ(dialog.ControlText(IDC_EXPIRY), expiry);
+        };
+        expectShown();
+
+        // A commit stores what is shown; shown again, it looks the same.
+        ClickPage(dialog, 1);
+        dialog.FocusControl(IDC_EXPIRY);
+        ClickInto(IDC_AUTO_LOGOFF);
+        EXPECT_EQ(stored(CUserGroup::DefAccLevel, CUser::AccessLevel), mask);
+        EXPECT_EQ(stored(CUserGroup::ExpiringDaysPassword, CUser::ExpDaysPassw), expiry);
+        Click(u"       zeta");
+        Click(group ? u"+ Gruppo00001" : u"       Utente00001");
+        expectShown();
+    }
+}
+
 TEST_F(Editing, ScriptFieldsStayAsAnotherToolStoredThem) {
     Load();
     CUser anna = StoredUser(u"Anna");
@@ -534,12 +731,12 @@ TEST_F(Editing, NewUserInTheSelectedGroupWithTheFirstFreeName) {
     EXPECT_TRUE(dialog.IsModified());
     ExpectInStep();
 
-    // The first commit writes what the fields show, and keeps the stamp of the creation.
+    // The first commit keeps what the record holds and the fields show, with the stamp of the creation.
     Type(IDC_DESCRIPTION, u"Night shift");
     ClickInto(IDC_NAME);
     const CUser committed = StoredUser(u"Utente00003");
     EXPECT_EQ(committed.Get(CUser::Description), u"Night shift");
-    EXPECT_EQ(committed.Get(CUser::AccessLevel), u"4294901760");
+    EXPECT_EQ(committed.Get(CUser::AccessLevel), u"4294967295");
     EXPECT_EQ(committed.Get(CUser::TimePassword), u"2026-12-16T9:5:7Z");
     EXPECT_TRUE(Messages().empty());
 }
@@ -603,6 +800,27 @@ TEST_F(Editing, DeleteAGroupWithItsUsersAndAUserByExactName) {
     EXPECT_EQ(SelectedRowText(), u"(none)");
     EXPECT_FALSE(dialog.IsControlEnabled(IDC_DELETE));
     EXPECT_EQ(ShownFieldControls(dialog), std::set<int>());
+}
+
+TEST_F(Editing, AClickActsOnTheRowUnderThePointerWhenPressed) {
+    CEditUsrDlg& dialog = Open();
+    // The rename moves a+b's row below bob's while the press on bob's row takes the focus.
+    Click(u"       a+b");
+    Type(IDC_NAME, u"zz");
+    ClickRow(dialog, FindRow(dialog, u"       bob"));
+    EXPECT_EQ(dialog.ControlText(IDC_NAME), u"bob");
+    EXPECT_EQ(SelectedRowText(), u"       bob");
+    EXPECT_TRUE(Settings().m_project.m_users.Exists(u"zz"));
+    ExpectInStep();
+
+    // A press on the renamed record's own row: the record renamed stays shown.
+    Click(u"       zeta");
+    Type(IDC_NAME, u"Zed");
+    ClickRow(dialog, FindRow(dialog, u"       zeta"));
+    EXPECT_EQ(dialog.ControlText(IDC_NAME), u"Zed");
+    EXPECT_EQ(dialog.KindLetter(), u"U");
+    EXPECT_TRUE(Messages().empty());
+    ExpectInStep();
 }
 
 TEST_F(Editing, AUserNamedWithAPlusIsAUser) {

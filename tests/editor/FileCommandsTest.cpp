@@ -260,6 +260,29 @@ TEST_F(FileCommands, SaveAsAsksForAFileAndBindsTheEditorToIt) {
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(FileCommands, ASaveAsThatFailsLeavesTitleAndTargetOnTheOldFile) {
+    CEditUsrDlg& dialog = Open();
+    MakeAChange();
+    const std::string before = ReadFile("Plant.rtusers");
+    m_files.AnswerPath(PathOf("missing/Line7.rtusers"));
+
+    ClickButton(IDC_SAVE_AS);
+
+    EXPECT_EQ(Messages().size(), 1u);  // why it could not be written
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+    EXPECT_TRUE(dialog.IsModified());
+    EXPECT_EQ(Title(), u"Edit Varnolux Users - Plant");
+    EXPECT_EQ(Settings().m_project.m_users.GetFileName(), PathOf("Plant.rtusers"));
+    EXPECT_EQ(ReadFile("Plant.rtusers"), before);
+
+    // OK writes the file the title names, and closes.
+    m_messages.Clear();
+    ClickButton(IDC_SAVE_AND_CLOSE);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(FileRecords("Plant.rtusers").front(), u"Gruppo00001");
+}
+
 TEST_F(FileCommands, SaveWritesTheBoundFileOrAsksForOneWhenNoneIsBound) {
     CEditUsrDlg& dialog = Open();
     MakeAChange();

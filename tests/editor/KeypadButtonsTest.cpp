@@ -95,7 +95,7 @@ TEST_F(KeypadButtons, EachButtonOpensTheKeypadOnItsFieldAndCancelKeepsTheText) {
         {IDC_KEYPAD_EXPIRY, IDC_EXPIRY, u"Expiring Password (Days)", false},
         {IDC_KEYPAD_AUTO_LOGOFF, IDC_AUTO_LOGOFF, u"Auto Logoff Timeout (Sec.)", false},
         {IDC_KEYPAD_WEB_LOGOFF, IDC_WEB_LOGOFF, u"Web Client Auto Log off (sec)", false},
-        {IDC_KEYPAD_NUMERIC_PASSWORD, IDC_NUMERIC_PASSWORD, u"Numeric Password", true},
+        {IDC_KEYPAD_NUMERIC_PASSWORD, IDC_NUMERIC_PASSWORD, u"Numeric Password", false},
         {IDC_KEYPAD_MOBILE_COUNTRY, IDC_MOBILE_COUNTRY, u"Country Code Mobile:", false},
         {IDC_KEYPAD_MOBILE_AREA, IDC_MOBILE_AREA, u"Area Code Mobile:", false},
         {IDC_KEYPAD_MOBILE_NUMBER, IDC_MOBILE_NUMBER, u"Phone Number Mobile:", false},
@@ -159,6 +159,12 @@ TEST_F(KeypadButtons, WhatTheKeypadReturnsIsCheckedOrCommitted) {
         {"a new name, checked and stored", IDC_KEYPAD_NAME, {'Z', 'E', 'D'}, CUser::Name, u"ZED", u"ZED"},
         {"password, checked and stored", IDC_KEYPAD_PASSWORD, {'P', 'W', '9'}, CUser::Password, u"PW9", u"Anna"},
         {"numeric password", IDC_KEYPAD_NUMERIC_PASSWORD, {'1', '2', '3'}, CUser::NumericPassword, u"123", u"Anna"},
+        {"numeric password: digits only, as typed",
+         IDC_KEYPAD_NUMERIC_PASSWORD,
+         {'8', 'A', '9'},
+         CUser::NumericPassword,
+         u"89",
+         u"Anna"},
         {"description", IDC_KEYPAD_DESCRIPTION, {'S', ' ', 'B', '2'}, CUser::Description, u"S B2", u"Anna"},
     };
     for (const Case& c : cases) {

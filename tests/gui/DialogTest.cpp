@@ -9,12 +9,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gui/Dialog.h"
+#include "gui/MessageBoxService.h"
 #include "gui/ReportList.h"
+#include "gui/ScriptedMessageBox.h"
 #include "gui/TabControl.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
@@ -119,7 +123,6 @@ TEST(DialogBuild, MainWindowTextsStylesAndOrder) {
     EXPECT_EQ(dialog.ControlText(IDC_ACCESS_FRAME), u"User Access Level");
     EXPECT_EQ(dialog.ControlText(IDC_KEYPAD_NAME), u"...");
     EXPECT_EQ(dialog.ControlAs<QLineEdit>(IDC_PASSWORD)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.ControlAs<QLineEdit>(IDC_NUMERIC_PASSWORD)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.ControlAs<QLineEdit>(IDC_NAME)->echoMode(), QLineEdit::Normal);
     QComboBox* level = dialog.ControlAs<QComboBox>(IDC_LEVEL);
     EXPECT_TRUE(level->isEditable());
@@ -135,13 +138,23 @@ TEST(DialogBuild, MainWindowTextsStylesAndOrder) {
     EXPECT_TRUE(dialog.Control(IDC_ACCESS_FRAME)->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-TEST(DialogBuild, DigitsOnlyEditRefusesLettersWhenTyped) {
+TEST(DialogBuild, DigitsOnlyEditTakesOnlyTheDigitsOfAnyInput) {
     CDialog dialog(IDD_EDITUSR_DIALOG);
     ASSERT_TRUE(dialog.Create());
     ShowActive(dialog);
+    auto* numeric = dialog.ControlAs<QLineEdit>(IDC_NUMERIC_PASSWORD);
+    EXPECT_EQ(numeric->echoMode(), QLineEdit::Normal);
     dialog.FocusControl(IDC_NUMERIC_PASSWORD);
-    QTest::keyClicks(dialog.Control(IDC_NUMERIC_PASSWORD), QStringLiteral("12ab3"));
+    QTest::keyClicks(numeric, QStringLiteral("12ab3"));
     EXPECT_EQ(dialog.ControlText(IDC_NUMERIC_PASSWORD), u"123");
+    // Pasted text (an insert at the caret) and text entered elsewhere (the keypad) follow the same rule.
+    numeric->insert(QStringLiteral("4x5"));
+    EXPECT_EQ(dialog.ControlText(IDC_NUMERIC_PASSWORD), u"12345");
+    dialog.EnterControlText(IDC_NUMERIC_PASSWORD, u"8A9");
+    EXPECT_EQ(dialog.ControlText(IDC_NUMERIC_PASSWORD), u"89");
+    // A text put on display as it is stored is shown as it is.
+    dialog.SetControlText(IDC_NUMERIC_PASSWORD, u"12ab");
+    EXPECT_EQ(dialog.ControlText(IDC_NUMERIC_PASSWORD), u"12ab");
     dialog.FocusControl(IDC_NAME);
     QTest::keyClicks(dialog.Control(IDC_NAME), QStringLiteral("ab1"));
     EXPECT_EQ(dialog.ControlText(IDC_NAME), u"ab1");
@@ -376,6 +389,33 @@ public:
 protected:
     void OnOK() override { ++okCount; }
 };
+
+TEST(DialogHandlers, AnExceptionOfAHandlerIsShownAndTheDialogStays) {
+    CScriptedMessageBox messages;
+    CMessageBoxService::Install(&messages);
+    CDialog dialog(IDD_EDITUSR_DIALOG);
+    ASSERT_TRUE(dialog.Create());
+    dialog.On(IDC_ADD_GROUP, ControlEvent::Clicked, [](const ControlEventArgs&) { throw std::bad_alloc(); });
+    dialog.On(IDC_ADD_USER, ControlEvent::Clicked,
+              [](const ControlEventArgs&) { throw std::runtime_error("the disk is full"); });
+    int runs = 0;
+    dialog.On(IDC_DELETE, ControlEvent::Clicked, [&runs](const ControlEventArgs&) { ++runs; });
+    ShowActive(dialog);
+    dialog.SetControlText(IDC_NAME, u"typed");
+
+    QTest::mouseClick(dialog.Control(IDC_ADD_GROUP), Qt::LeftButton);
+    QTest::mouseClick(dialog.Control(IDC_ADD_USER), Qt::LeftButton);
+    QTest::mouseClick(dialog.Control(IDC_DELETE), Qt::LeftButton);
+
+    ASSERT_EQ(messages.Calls().size(), 2u);
+    EXPECT_NE(messages.Calls()[0].text.find(u"out of memory"), std::u16string::npos);
+    EXPECT_NE(messages.Calls()[1].text.find(u"the disk is full"), std::u16string::npos);
+    EXPECT_EQ(messages.Calls()[1].icon, MessageIcon::Error);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.ControlText(IDC_NAME), u"typed");
+    EXPECT_EQ(runs, 1) << "the dialog goes on handling events";
+    CMessageBoxService::Install(nullptr);
+}
 
 TEST(DialogHandlers, EnterEscapeAndCloseBox) {
     StayingDialog dialog(IDD_EDITUSR_DIALOG);

@@ -156,7 +156,7 @@ TEST(DialogTemplates, MainWindowControlsKindsAndStyles) {
         EXPECT_TRUE(t->Find(IDC_PASSWORD)->Has(ControlStyle::Password));
         EXPECT_FALSE(t->Find(IDC_PASSWORD)->Has(ControlStyle::DigitsOnly));
         EXPECT_TRUE(t->Find(IDC_NUMERIC_PASSWORD)->Has(ControlStyle::DigitsOnly));
-        EXPECT_TRUE(t->Find(IDC_NUMERIC_PASSWORD)->Has(ControlStyle::Password)) << "a secret is never shown";
+        EXPECT_FALSE(t->Find(IDC_NUMERIC_PASSWORD)->Has(ControlStyle::Password)) << "the digits typed are seen";
         for (int combo : {IDC_LEVEL, IDC_LANGUAGE}) {
             EXPECT_EQ(kind(combo), ControlKind::ComboBox);
             EXPECT_EQ(style(combo) & (ControlStyle::DropDown | ControlStyle::Sorted),
