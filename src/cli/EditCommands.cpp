@@ -44,13 +44,13 @@ std::optional<int> ReadUserChanges(const CCliOptions& options, std::istream& inp
                  (field == CUser::Password ? "password" : "numeric password"));
             return kUsage;
         }
-        changes.emplace_back(field, FromUtf8(*line));
+        changes.push_back({field, FromUtf8(*line)});
     }
     return std::nullopt;
 }
 
-template <class Changes>
-const std::u16string* Changed(const Changes& changes, typename Changes::value_type::first_type field) {
+template <class Field>
+const std::u16string* Changed(const std::vector<FieldChange<Field>>& changes, Field field) {
     const std::u16string* value = nullptr;
     for (const auto& change : changes)
         if (change.first == field) value = &change.second;
@@ -59,8 +59,8 @@ const std::u16string* Changed(const Changes& changes, typename Changes::value_ty
 
 template <class Record, class Changes>
 void Apply(Record& values, const Changes& changes, bool carried) {
-    for (const auto& [field, value] : changes)
-        if (IsCarriedField(field) == carried) values.Set(field, value);
+    for (const auto& change : changes)
+        if (IsCarriedField(change.first) == carried) ApplyChange(values, change);
 }
 
 // The checks of the fields a user edit changes, before anything changes.

@@ -6,6 +6,7 @@
 #include "app/Levels.h"
 #include "platform/Text.h"
 #include "resources/StringTable.h"
+#include "usersfile/RecordEditor.h"
 
 namespace editusr {
 
@@ -65,7 +66,7 @@ bool ParseChanges(const std::vector<std::pair<std::string, std::string>>& option
                 return false;
             }
             for (const auto& info : Record::Fields())
-                if (info.name == maskField) changes.emplace_back(info.field, mask);
+                if (info.name == maskField) changes.push_back({info.field, mask, /*levelsOnly=*/true});
             continue;
         }
         const std::u16string name = Utf8ToUtf16(option);
@@ -114,7 +115,7 @@ bool ParseChanges(const std::vector<std::pair<std::string, std::string>>& option
             case Kind::Text:
                 break;
         }
-        changes.emplace_back(found->field, std::move(stored));
+        changes.push_back({found->field, std::move(stored)});
     }
     return true;
 }
@@ -181,11 +182,18 @@ bool ParseGroupChanges(const std::vector<std::pair<std::string, std::string>>& o
     return ParseChanges<CUserGroup>(options, u"DefAccLevel", "group", changes, error);
 }
 
+template <class Record, class Field>
+void ApplyChange(Record& record, const FieldChange<Field>& change) {
+    record.Set(change.first,
+               change.levelsOnly ? BoxesIntoMask(record.Get(change.first), MaskToBoxes(change.second)) : change.second);
+}
+template void ApplyChange(CUser&, const FieldChange<CUser::Field>&);
+template void ApplyChange(CUserGroup&, const FieldChange<CUserGroup::Field>&);
+
 CUser ShownValues(const CUser& stored) {
     CUser values = stored;
     values.Set(CUser::Level,
                LevelTextToValue(LevelValueToText(stored.Get(CUser::Level), LevelForm::User, BuiltIn), BuiltIn));
-    values.Set(CUser::AccessLevel, BoxesToMask(MaskToBoxes(stored.Get(CUser::AccessLevel))));
     for (CUser::Field flag : {CUser::AccDisabled, CUser::CannotBeChanged, CUser::EnableAutoLogoff,
                               CUser::CannotChangePassword, CUser::MustChangePassword})
         values.Set(flag, Flag(stored.Get(flag)));
@@ -197,34 +205,18 @@ CUserGroup ShownValues(const CUserGroup& stored) {
     // A group's level is shown in the user form too.
     values.Set(CUserGroup::DefLevel,
                LevelTextToValue(LevelValueToText(stored.Get(CUserGroup::DefLevel), LevelForm::User, BuiltIn), BuiltIn));
-    values.Set(CUserGroup::DefAccLevel, BoxesToMask(MaskToBoxes(stored.Get(CUserGroup::DefAccLevel))));
     values.Set(CUserGroup::EnableAutoLogoff, Flag(stored.Get(CUserGroup::EnableAutoLogoff)));
     return values;
 }
 
 CUser NewUserValues() {
-    CUser values;
-    values.Set(CUser::Level, LevelTextToValue(LevelValueToText(kLevelMinusOne, LevelForm::User, BuiltIn), BuiltIn));
-    values.Set(CUser::AccessLevel, kAllLevelsMask);
-    values.Set(CUser::AccDisabled, u"false");
-    values.Set(CUser::CannotBeChanged, u"false");
-    values.Set(CUser::MustChangePassword, u"false");
-    values.Set(CUser::EnableAutoLogoff, u"true");
-    values.Set(CUser::CannotChangePassword, u"true");
-    values.Set(CUser::AutoLogoffSecsTimeout, u"60");
-    values.Set(CUser::WebClientAutoLoggoff, u"0");
+    CUser values = ShownValues(CRecordEditor::NewUserRecord(u"", u"", LocalTime{}));
+    values.Set(CUser::TimePassword, u"");
     return values;
 }
 
 CUserGroup NewGroupValues() {
-    CUserGroup values;
-    values.Set(CUserGroup::DefLevel,
-               LevelTextToValue(LevelValueToText(kLevelMinusOne, LevelForm::Group, BuiltIn), BuiltIn));
-    values.Set(CUserGroup::DefAccLevel, kAllLevelsMask);
-    values.Set(CUserGroup::EnableAutoLogoff, u"true");
-    values.Set(CUserGroup::AutoLogoffSecsTimeout, u"60");
-    values.Set(CUserGroup::WebClientAutoLoggoff, u"0");
-    return values;
+    return ShownValues(CRecordEditor::NewGroupRecord(u""));
 }
 
 bool IsCarriedField(CUser::Field field) {

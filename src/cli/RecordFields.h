@@ -12,8 +12,20 @@
 
 namespace editusr {
 
-using UserChanges = std::vector<std::pair<CUser::Field, std::u16string>>;
-using GroupChanges = std::vector<std::pair<CUserGroup::Field, std::u16string>>;
+// One field given on the command line and its stored value. A mask given as access levels (--access)
+// sets only the bits of the 16 levels; the bits no level stands for keep their stored values.
+template <class Field>
+struct FieldChange {
+    Field first;
+    std::u16string second;
+    bool levelsOnly = false;
+};
+using UserChanges = std::vector<FieldChange<CUser::Field>>;
+using GroupChanges = std::vector<FieldChange<CUserGroup::Field>>;
+
+// The record's field as the change sets it.
+template <class Record, class Field>
+void ApplyChange(Record& record, const FieldChange<Field>& change);
 
 // The options --Field VALUE and --access LIST (name without "--", value) as stored values, in order.
 // False with a message for a field the record has not or that is not set this way (names, passwords,
@@ -30,10 +42,11 @@ bool ParseLevel(std::string_view text, std::u16string& stored);
 bool ParseAccessList(std::string_view text, std::u16string& stored);
 
 // The values the window holds for a shown record: what its commit rebuilds from them. The level goes
-// through its shown text, the mask through the 16 boxes, a flag through its check box.
+// through its shown text, a flag through its check box; the mask stays as stored until a box changes.
 CUser ShownValues(const CUser& user);
 CUserGroup ShownValues(const CUserGroup& group);
-// The values the window holds for a new user or group, before anything is typed.
+// The values the window holds for a new user or group, before anything is typed: the new record's, as
+// shown.
 CUser NewUserValues();
 CUserGroup NewGroupValues();
 

@@ -285,17 +285,20 @@ TEST_F(EditCommands, FieldsAreStoredAsTheWindowStoresThem) {
         EXPECT_EQ(Load()->User(u"Bob").Get(c.field), c.stored) << c.options[0];
     }
 
-    // The fields the window shows are rebuilt as its commit rebuilds them: the mask through the 16 boxes,
-    // a flag through its check box; the rest, and TimePassword with the password unchanged, stay.
+    // The fields the window shows are rebuilt as its commit rebuilds them: a flag through its check box;
+    // the rest, the mask no box was changed of, and TimePassword with the password unchanged, stay.
     Reset();
     ASSERT_EQ(Run({"user", "set", "FILE", "anna", "--Email", "anna@line7.example"}).exitCode, 0);
     const CUser anna = Load()->User(u"anna");
     EXPECT_EQ(anna.Get(CUser::Email), u"anna@line7.example");
-    EXPECT_EQ(anna.Get(CUser::AccessLevel), u"4294901760");
+    EXPECT_EQ(anna.Get(CUser::AccessLevel), u"4294967295") << "the bits no box shows stay";
     EXPECT_EQ(anna.Get(CUser::AccDisabled), u"false") << "TRUE is no set flag";
     EXPECT_EQ(anna.Get(CUser::LogonScript), u"AnnaLogon");
     EXPECT_EQ(anna.Get(CUser::TimePassword), u"2025-1-2T3:4:5Z");
     EXPECT_EQ(anna.Get(CUser::Password), u"anna1");
+    // --access sets the 16 levels' bits only, as the boxes do.
+    ASSERT_EQ(Run({"user", "set", "FILE", "anna", "--access", "1"}).exitCode, 0);
+    EXPECT_EQ(Load()->User(u"anna").Get(CUser::AccessLevel), DecimalText((1ll << 16) | 0xFFFF));
 }
 
 TEST_F(EditCommands, PasswordsComeFromStandardInputAndRenewTheirTime) {
@@ -324,8 +327,8 @@ TEST_F(EditCommands, PasswordsComeFromStandardInputAndRenewTheirTime) {
     const CUser eve = Load()->User(u"Eve");
     const std::pair<CUser::Field, std::u16string_view> expected[] = {
         {CUser::GroupName, u"guests"},          {CUser::Password, u"pw"},
-        {CUser::Description, u"Eve N"},         {CUser::ExpDaysPassw, u""},
-        {CUser::AccessLevel, u"4294901760"},    {CUser::Level, u"4294967295"},
+        {CUser::Description, u"Eve N"},         {CUser::ExpDaysPassw, u"0"},
+        {CUser::AccessLevel, u"4294967295"},    {CUser::Level, u"4294967295"},
         {CUser::AccDisabled, u"false"},         {CUser::EnableAutoLogoff, u"true"},
         {CUser::CannotChangePassword, u"true"}, {CUser::AutoLogoffSecsTimeout, u"60"},
         {CUser::WebClientAutoLoggoff, u"0"},    {CUser::TimePassword, kTestStamp},

@@ -85,7 +85,7 @@ TEST_F(Transfer, MergeReportsEveryRecordAndWritesNothingWhenOneIsRefused) {
         }
         if (user["Name"] == "Fay") {
             EXPECT_EQ(user["GroupName"], "Quality") << "a user stands in its group's element in the file";
-            EXPECT_EQ(user["AccessLevel"], "4294901760") << "a new user as the editor makes one";
+            EXPECT_EQ(user["AccessLevel"], "4294967295") << "a new user as the editor makes one";
             EXPECT_EQ(user["TimePassword"], "2026-12-16T09:05:07Z");
         }
     }
