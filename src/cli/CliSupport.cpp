@@ -17,7 +17,7 @@ namespace editusr {
 
 MessageAnswer CStandardErrorService::Show(const std::u16string& text, MessageIcon, MessageButtons buttons) {
     std::fprintf(stderr, "rtusers: %s\n", NativePath(text).c_str());
-    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
 }
 
 void Fail(const char* message) {

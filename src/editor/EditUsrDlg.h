@@ -21,6 +21,7 @@
 
 #include <QIcon>
 #include <QPoint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "gui/Dialog.h"
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
+#include "platform/FileIdentity.h"
 #include "usersfile/RecordEditor.h"
 
 namespace editusr {
@@ -179,8 +181,11 @@ private:
     // The save of a bound file and the save under a name from the save dialog; true when written.
     bool SaveBoundFile();
     bool SaveUnderChosenName();
-    // ValidateAndWrite into the file of this path, whichever file the editor is bound to.
+    // ValidateAndWrite into the file of this path, whichever file the editor is bound to. A file the editor
+    // read that another program changed since is replaced only when the maintainer says so.
     bool ValidateAndWriteTo(const std::u16string& path);
+    enum class ChangedFileAnswer { SaveOverIt, OpenAgain, Back };
+    ChangedFileAnswer AskAboutChangedFile(const std::u16string& path);
     // Reads another file into the editor and shows it from the start; nothing changes when it can't be read.
     void OpenUsersFile(const std::u16string& path);
     bool IsSmallScreen() const { return m_app.GetScreenClass() == ScreenClass::Small; }
@@ -225,6 +230,7 @@ private:
 
     bool m_modified = false;
     int m_saveEncrypted;
+    std::optional<CFileIdentity> m_written;  // the file the last save wrote
     std::vector<std::u16string> m_languageNames;
 
     // Dragging the window by its background: the press point in client coordinates.

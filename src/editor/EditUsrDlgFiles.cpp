@@ -62,6 +62,17 @@ bool CEditUsrDlg::ValidateAndWrite() {
     return ValidateAndWriteTo(m_app.m_project.m_users.GetFileName());
 }
 
+CEditUsrDlg::ChangedFileAnswer CEditUsrDlg::AskAboutChangedFile(const std::u16string& path) {
+    const int answer = AfxMessageBox(LocalizedText(IDS_FILE_CHANGED_ON_DISK) + path, MessageIcon::Warning,
+                                     MessageButtons::YesNoCancel);
+    if (answer == IDYES) return ChangedFileAnswer::SaveOverIt;
+    // Opening it again throws away every change made here: asked once more.
+    if (answer == IDNO &&
+        AfxMessageBox(LocalizedText(IDS_RELOAD_LOSES_CHANGES), MessageIcon::Warning, MessageButtons::YesNo) == IDYES)
+        return ChangedFileAnswer::OpenAgain;
+    return ChangedFileAnswer::Back;
+}
+
 bool CEditUsrDlg::ValidateAndWriteTo(const std::u16string& path) {
     const CRuntimeUsersProject& project = m_app.m_project;
     const CUserRules rules{project.m_checkDescriptions, project.m_minNameLength, project.m_minPasswordLength};
@@ -88,8 +99,36 @@ bool CEditUsrDlg::ValidateAndWriteTo(const std::u16string& path) {
     }
     if (!violations.empty()) return false;
 
-    // 3. The whole file from the working copies; the archive shows why it could not be written.
-    return CRuntimeUsersProject::WriteUsersFile(path, m_groups, m_users, m_saveEncrypted != 0);
+    // 3. The file read here must not have changed since (the HMI runtime writes it when an operator changes
+    // a password); the maintainer decides what happens when it has. The check is made again just before
+    // the file is replaced.
+    CRuntimeUsersProject& bound = m_app.m_project;
+    CReplaceGuard guard;
+    guard.recordIdentity = true;
+    const bool sameFile = bound.GetFileIdentity() && bound.IsUsersFile(path);
+    if (sameFile) {
+        if (!bound.UsersFileChangedOnDisk()) {
+            guard.expected = bound.GetFileIdentity();
+        } else {
+            switch (AskAboutChangedFile(path)) {
+                case ChangedFileAnswer::SaveOverIt:
+                    break;
+                case ChangedFileAnswer::OpenAgain:
+                    OpenUsersFile(bound.GetUsersFilePath());
+                    return false;
+                case ChangedFileAnswer::Back:
+                    return false;
+            }
+        }
+    }
+
+    // 4. The whole file from the working copies; the archive shows why it could not be written.
+    std::optional<CFileIdentity> written;
+    if (!CRuntimeUsersProject::WriteUsersFile(path, m_groups, m_users, m_saveEncrypted != 0, guard, &written))
+        return false;
+    m_written = written;
+    if (sameFile) bound.NoteSaved(written);
+    return true;
 }
 
 void CEditUsrDlg::ReplaceCollections() {
@@ -117,6 +156,7 @@ bool CEditUsrDlg::SaveUnderChosenName() {
     // target of the next save on the file the editor had.
     if (!ValidateAndWriteTo(*path)) return false;
     UseUsersFile(*path);
+    m_app.m_project.NoteSaved(m_written);
     SetModified(false);
     m_app.m_project.m_fileBound = true;
     SetTitle();

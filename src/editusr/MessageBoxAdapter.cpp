@@ -10,6 +10,8 @@ MessageAnswer CMessageBoxAdapter::Show(const std::u16string& text, MessageIcon i
             return MessageAnswer::Yes;
         case IDNO:
             return MessageAnswer::No;
+        case IDCANCEL:
+            return MessageAnswer::Cancel;
         default:
             return MessageAnswer::Ok;
     }

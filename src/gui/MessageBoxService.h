@@ -1,6 +1,6 @@
 #pragma once
-// Modal messages to the user (the AfxMessageBox of the program): a text with an icon kind and either an
-// OK button or Yes and No buttons. Tests install a scripted service.
+// Modal messages to the user (the AfxMessageBox of the program): a text with an icon kind and an OK
+// button, Yes and No buttons, or Yes, No and Cancel. Tests install a scripted service.
 
 #include <string_view>
 
@@ -13,7 +13,7 @@ class CMessageBoxService {
 public:
     virtual ~CMessageBoxService() = default;
 
-    // Shows the message and returns the button chosen: IDOK, IDYES or IDNO.
+    // Shows the message and returns the button chosen: IDOK, IDYES, IDNO or IDCANCEL.
     virtual int Show(std::u16string_view text, MessageIcon icon, MessageButtons buttons) = 0;
 
     // The service in use: the installed one, else the Qt message box. Install(nullptr) goes back to Qt.

@@ -26,14 +26,24 @@ QMessageBox::Icon QtIcon(MessageIcon icon) {
 }  // namespace
 
 int CQtMessageBox::Show(std::u16string_view text, MessageIcon icon, MessageButtons buttons) {
-    QMessageBox box(QtIcon(icon), QStringLiteral("EditUsr"), ToQString(text),
-                    buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    QMessageBox::StandardButtons shown = QMessageBox::Ok;
+    QMessageBox::StandardButton preset = QMessageBox::Ok;
+    if (buttons == MessageButtons::YesNo) {
+        shown = QMessageBox::Yes | QMessageBox::No;
+        preset = QMessageBox::Yes;
+    } else if (buttons == MessageButtons::YesNoCancel) {
+        // The question of three answers goes back by default: nothing happens then.
+        shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        preset = QMessageBox::Cancel;
+    }
+    QMessageBox box(QtIcon(icon), QStringLiteral("EditUsr"), ToQString(text), shown, QApplication::activeWindow());
+    box.setDefaultButton(preset);
+    if (buttons == MessageButtons::YesNoCancel) box.setEscapeButton(QMessageBox::Cancel);
     FitLaidOutWindow(box);
-    int answer = box.exec();
+    const int answer = box.exec();
     if (buttons == MessageButtons::Ok) return IDOK;
-    return answer == QMessageBox::Yes ? IDYES : IDNO;
+    if (answer == QMessageBox::Yes) return IDYES;
+    return answer == QMessageBox::No ? IDNO : IDCANCEL;
 }
 
 }  // namespace editusr

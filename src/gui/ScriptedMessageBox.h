@@ -1,6 +1,6 @@
 #pragma once
-// The message box service of tests: records every message and answers Yes/No questions from a script
-// (No when the script is used up). Messages with an OK button are answered OK.
+// The message box service of tests: records every message and answers questions from a script (No, or
+// Cancel where it is offered, when the script is used up). Messages with an OK button are answered OK.
 
 #include <deque>
 #include <string>
@@ -20,7 +20,7 @@ public:
 
     int Show(std::u16string_view text, MessageIcon icon, MessageButtons buttons) override;
 
-    // Queues the answer (IDYES or IDNO) to the next Yes/No question.
+    // Queues the answer (IDYES, IDNO or IDCANCEL) to the next question.
     void AnswerNext(int answer) { m_answers.push_back(answer); }
 
     const std::vector<Call>& Calls() const { return m_calls; }

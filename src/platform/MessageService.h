@@ -7,8 +7,8 @@
 namespace editusr {
 
 enum class MessageIcon { None, Error, Warning, Exclamation };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 class CMessageService {
 public:

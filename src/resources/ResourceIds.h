@@ -7,8 +7,8 @@ namespace editusr {
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_EDITUSR_DIALOG = 102;         // main window, normal screens
 inline constexpr int IDD_EDITUSR_DIALOG_SMALL = 1002;  // main window, small screens
-inline constexpr int IDD_ALPHA_KEYPAD_WIDE = 1000;      // on-screen keypad with a numeric block
-inline constexpr int IDD_ALPHA_KEYPAD = 1001;           // on-screen keypad, narrow
+inline constexpr int IDD_ALPHA_KEYPAD_WIDE = 1000;     // on-screen keypad with a numeric block
+inline constexpr int IDD_ALPHA_KEYPAD = 1001;          // on-screen keypad, narrow
 
 // On-screen keypad. Its character keys have the character's code as id (A is 65, space is 32).
 inline constexpr int IDC_KEYPAD_CLEAR = 1100;
@@ -184,6 +184,8 @@ inline constexpr int IDS_HELP = 178;
 inline constexpr int IDS_LANGUAGE = 179;
 inline constexpr int IDS_CANNOT_CHANGE_PASSWORD = 182;
 inline constexpr int IDS_NO_FREE_NAME = 190;
+inline constexpr int IDS_FILE_CHANGED_ON_DISK = 191;  // the file's name follows
+inline constexpr int IDS_RELOAD_LOSES_CHANGES = 192;
 inline constexpr int IDS_PAGE_GENERAL = 58113;
 inline constexpr int IDS_PAGE_ADVANCED_OPTIONS = 58114;
 inline constexpr int IDS_PAGE_MESSAGING = 58115;

@@ -78,6 +78,11 @@ constexpr std::array kEntries = {
     StringTableEntry{IDS_LANGUAGE, u"Language"},
     StringTableEntry{IDS_CANNOT_CHANGE_PASSWORD, u"Cannot Change Password"},
     StringTableEntry{IDS_NO_FREE_NAME, u"No free name is left: the numbers 1 to 99998 are all in use"},
+    StringTableEntry{IDS_FILE_CHANGED_ON_DISK,
+                     u"Another program changed the users file since it was opened here (the HMI runtime does when an "
+                     u"operator changes a password):\n\nYes: save over it; the other program's changes are lost.\n"
+                     u"No: open it again; your changes are lost.\nCancel: go back to your changes.\n\nFile: "},
+    StringTableEntry{IDS_RELOAD_LOSES_CHANGES, u"Open the users file again and lose your changes?"},
     StringTableEntry{IDS_PAGE_GENERAL, u"General"},
     StringTableEntry{IDS_PAGE_ADVANCED_OPTIONS, u"Advanced Options"},
     StringTableEntry{IDS_PAGE_MESSAGING, u"Messaging"},

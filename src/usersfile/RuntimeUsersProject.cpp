@@ -161,6 +161,16 @@ bool CRuntimeUsersProject::UsersFileChangedOnDisk() const {
     return m_fileIdentity && !m_fileIdentity->MatchesPath(CAtomicFile::ResolveTarget(NativePath(m_usersFilePath)));
 }
 
+bool CRuntimeUsersProject::IsUsersFile(const std::u16string& path) const {
+    if (path.empty() || m_usersFilePath.empty()) return false;
+    const std::string mine = NativePath(m_usersFilePath), other = NativePath(path);
+    if (CAtomicFile::ResolveTarget(mine) == CAtomicFile::ResolveTarget(other)) return true;
+    struct stat a {
+    }, b{};
+    return ::stat(mine.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 bool CRuntimeUsersProject::LoadAndMerge(std::vector<CUnsavedUser>* unsaved, CFile* file) {
     m_loadError.Clear();
     m_loadedEncrypted = false;
@@ -340,7 +350,10 @@ bool CRuntimeUsersProject::ReadDescriptions(const std::u16string& path) {
 
 bool CRuntimeUsersProject::CreateUsersFile(const std::u16string& path) {
     m_users.SetFileName(path);
-    return WriteUsersFile(path, m_groups, m_users, m_saveEncrypted);
+    CReplaceGuard guard;
+    guard.expected = CFileIdentity::Missing();  // made only where there is none
+    guard.recordIdentity = true;
+    return WriteUsersFile(path, m_groups, m_users, m_saveEncrypted, guard, &m_fileIdentity);
 }
 
 bool CRuntimeUsersProject::WriteUsersFile(const std::u16string& path, const CUserGroupList& groups,

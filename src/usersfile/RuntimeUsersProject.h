@@ -50,6 +50,8 @@ public:
     // Whether the bound users file on disk is no longer the one read or saved last: another program
     // changed, replaced or removed it. False when no file was read yet.
     bool UsersFileChangedOnDisk() const;
+    // Whether path names the users file the collections were read from (links followed).
+    bool IsUsersFile(const std::u16string& path) const;
     // Why the last Load failed on the file itself (missing, a folder, too large, no memory...); no
     // error when the file was read but is no users file.
     const CFileException& GetLoadError() const { return m_loadError; }

@@ -12,6 +12,10 @@
 #   edit-and-save.sh recase EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
 #       Marco renamed marco (letter case only), then Must Change Password clicked twice; Manager's fields
 #       entered and left; then OK: marco is still in Maintenance, and Manager's access mask is unchanged.
+#   edit-and-save.sh changed EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
+#       Add Group in the window, then rtusers changes Giulia's e-mail in the same file; OK asks what to do
+#       with the file changed by another program: Escape goes back (the file keeps rtusers' change and the
+#       window its own), then OK again and Yes saves the window's records over it.
 #
 # Exits 77 (skipped) when Xvfb, xdotool or python3 is missing.
 set -euo pipefail
@@ -157,6 +161,38 @@ assert users["marco"][1]["MustChangePassword"] == "false", users["marco"][1]["Mu
 assert users["Manager"][1]["AccessLevel"] == "4294967295", users["Manager"][1]["AccessLevel"]
 print("saved file holds marco in Maintenance, and Manager's mask 4294967295")
 PY
+    exit 0
+fi
+
+if [ "$mode" = changed ]; then
+    click_template 262 27    # Add Group: a change in the window
+    "$rtusers" user set "$work/Plant/Plant.rtusers" Giulia --Email giulia@elsewhere.example ||
+        fail "rtusers could not change the file"
+    shown_groups() {
+        "$rtusers" show --json "$work/Plant/Plant.rtusers" |
+            python3 -c 'import json,sys; d=json.load(sys.stdin); print(" ".join(g["Name"] for g in d["Groups"]))'
+    }
+    click_template 28 244    # OK
+    question=$(wait_window 30 '^EditUsr$') || fail "no question about the changed file"
+    xdotool windowfocus --sync "$question" 2>/dev/null || true
+    xdotool key Escape       # back
+    sleep 1
+    kill -0 "$editor_pid" 2>/dev/null || fail "editusr ended though the maintainer went back"
+    [ "$(shown_groups)" = "Administrators Maintenance Operators" ] || fail "the file changed: $(shown_groups)"
+    "$rtusers" show --json "$work/Plant/Plant.rtusers" | grep -q giulia@elsewhere.example ||
+        fail "rtusers' change is gone from the file"
+    xdotool windowfocus --sync "$window"
+    click_template 28 244    # OK again: the same question; Yes saves over the file
+    question=$(wait_window 30 '^EditUsr$') || fail "no question the second time"
+    xdotool windowfocus --sync "$question" 2>/dev/null || true
+    xdotool key alt+y
+    for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
+    if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after Yes"; fi
+    wait "$editor_pid" || fail "editusr ended with status $?"
+    editor_pid=""
+    [ "$(shown_groups)" = "Administrators Gruppo00001 Maintenance Operators" ] ||
+        fail "the window's change was not kept: $(shown_groups)"
+    echo "back kept both changes; Yes then saved the window's records"
     exit 0
 fi
 

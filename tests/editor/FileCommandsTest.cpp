@@ -307,9 +307,12 @@ TEST_F(FileCommands, SaveWritesTheBoundFileOrAsksForOneWhenNoneIsBound) {
 
 TEST_F(FileCommands, OkWritesEvenUnchangedDataAndClosesCancelClosesWithoutSaving) {
     Open();
-    // Another program changed the file meanwhile: OK writes the editor's records over it.
+    // Another program changed the file meanwhile: OK asks, and writes the editor's records over it when told.
     WriteFile("Plant.rtusers", "changed elsewhere");
+    m_messages.AnswerNext(IDYES);
     ClickButton(IDC_SAVE_AND_CLOSE);
+    ASSERT_EQ(m_messages.Calls().size(), 1u);
+    EXPECT_EQ(m_messages.Calls()[0].buttons, MessageButtons::YesNoCancel);
     EXPECT_TRUE(Closed());
     EXPECT_EQ(FileRecords("Plant.rtusers"), (std::vector<std::u16string>{u"Line", u"Spare", u"Line\\anna|Shift A|apple",
                                                                          u"Line\\bob|Shift B|berry"}));
@@ -330,6 +333,64 @@ TEST_F(FileCommands, OkWritesEvenUnchangedDataAndClosesCancelClosesWithoutSaving
         EXPECT_TRUE(Messages().empty());
         EXPECT_EQ(ReadFile("Plant.rtusers"), before);
     }
+}
+
+// The HMI runtime writes the users file when an operator changes a password; another maintainer or rtusers
+// may too. A save of the file the window read asks first when it has changed since: save over it, open it
+// again (asked twice: the window's changes are lost), or go back with nothing lost.
+TEST_F(FileCommands, AFileChangedSinceItWasReadIsReplacedOnlyWhenTheMaintainerSaysSo) {
+    const std::vector<std::u16string> theirs = {u"Line", u"Spare", u"Line\\anna|Shift A|apple",
+                                                u"Line\\bob|Shift B|berry", u"Line\\dora|Shift D|"};
+    auto changeOnDisk = [&] {
+        CRuntimeUsersProject other;
+        other.Open(PathOf("Plant.quelprj"), false, 0, 0);
+        other.m_users.SetUser(MakeUser(u"dora", u"Line", u"Shift D", u""));
+        ASSERT_TRUE(
+            CRuntimeUsersProject::WriteUsersFile(PathOf("Plant.rtusers"), other.m_groups, other.m_users, false));
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> answers;
+        bool written, reopened;
+    };
+    const Case cases[] = {
+        {"back", {IDCANCEL}, false, false},
+        {"open again, then not", {IDNO, IDNO}, false, false},
+        {"open again", {IDNO, IDYES}, false, true},
+        {"save over it", {IDYES}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Open();
+        MakeAChange();
+        const std::vector<std::u16string> mine = EditorRecords();
+        changeOnDisk();
+        const std::string onDisk = ReadFile("Plant.rtusers");
+        m_messages.Clear();
+        for (int answer : c.answers) m_messages.AnswerNext(answer);
+        ClickButton(IDC_SAVE_AND_CLOSE);
+        ASSERT_EQ(m_messages.Calls().size(), c.answers.size());
+        EXPECT_NE(m_messages.Calls()[0].text.find(u"Another program changed the users file"), std::u16string::npos);
+        EXPECT_EQ(Closed(), c.written);
+        if (c.written) {
+            EXPECT_NE(FileRecords("Plant.rtusers"), theirs);
+            continue;
+        }
+        EXPECT_EQ(ReadFile("Plant.rtusers"), onDisk) << "nothing written";
+        EXPECT_EQ(m_dialog->IsModified(), !c.reopened);
+        EXPECT_EQ(EditorRecords(), c.reopened ? theirs : mine);
+    }
+
+    // A file the window wrote itself is no change of another's: the next save asks nothing.
+    Reset();
+    Open();
+    MakeAChange();
+    m_dialog->SaveFile();
+    MakeAChange();
+    m_dialog->SaveFile();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(m_dialog->IsModified());
 }
 
 TEST_F(FileCommands, OkThatCannotSaveKeepsTheWindowOpen) {
