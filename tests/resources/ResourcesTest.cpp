@@ -55,8 +55,8 @@ TEST(StringTable, HoldsEveryLocalizedIdAndTheFixedTexts) {
                        154,   155,   156,   157, 158, 159, 141, 142, 164, 167, 169, 170, 168, 172, 162};
     EXPECT_EQ(std::size(ids), 63u);
     for (int id : ids) EXPECT_FALSE(BuiltInString(id).empty()) << id;
-    for (int id : {115, 116, 144, 145, 174, 176}) EXPECT_FALSE(BuiltInString(id).empty()) << id;
-    EXPECT_EQ(StringTableEntries().size(), 70u);
+    for (int id : {115, 116, 144, 145, 174, 176, 190, 191, 192}) EXPECT_FALSE(BuiltInString(id).empty()) << id;
+    EXPECT_EQ(StringTableEntries().size(), 72u);
 }
 
 TEST(DialogTemplates, DialogsAndFonts) {
