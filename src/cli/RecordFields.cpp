@@ -138,7 +138,9 @@ bool CheckStored(typename Record::Field field, std::u16string_view value, std::s
     // Text, names, passwords and TimePassword are taken as they are; a file made elsewhere may leave
     // any field of another kind out, which reads as empty.
     if (kind == Kind::Text || kind == Kind::Refused || value.empty()) return true;
-    const std::string text = Utf16ToUtf8(value);
+    // The values of these fields are ASCII; any other character makes the value no valid one.
+    std::string text;
+    for (char16_t c : value) text += c < 0x80 ? static_cast<char>(c) : '\x80';
     std::u16string stored;
     bool valid = false;
     switch (kind) {
