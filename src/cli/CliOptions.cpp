@@ -4,6 +4,8 @@
 #include <charconv>
 #include <initializer_list>
 
+#include "cli/TerminalText.h"
+
 namespace editusr {
 
 namespace {
@@ -79,6 +81,9 @@ constexpr const char* kImportUsage =
     "      the groups and users SOURCE has and FILE has not, and changes those both have (by\n"
     "      name, exactly); replace also deletes what SOURCE has not. Fields SOURCE leaves out keep\n"
     "      their values; new records start as in add. A password *** keeps the current one.\n"
+    "      Values are checked as the editing commands check them, in the form export writes\n"
+    "      (levels and masks as stored numbers, flags true or false; empty where a file may leave\n"
+    "      a field out), and SOURCE must be UTF-8.\n"
     "      A report is printed first: added, changed (with the fields), deleted and refused (with\n"
     "      the reason). Nothing is written when any record is refused or the whole result fails\n"
     "      the checks of a save (exit 1), nor with --dry-run. A missing FILE is created.\n"
@@ -231,6 +236,32 @@ const char* OperandText(CliCommand command) {
         default:
             return "a users file and a name";
     }
+}
+
+// The arguments that are text (names, group names, field options and their values) must be UTF-8;
+// paths go to the system as the bytes they are. False with a message naming the argument.
+bool CheckTextArguments(const CCliOptions& options, std::string& error) {
+    auto check = [&](const std::string& text, const std::string& what) {
+        const std::string fault = Utf8Fault(text);
+        if (fault.empty()) return true;
+        error = what + " '" + TerminalBytes(text) + "' is no valid UTF-8: " + fault;
+        return false;
+    };
+    if (IsEdit(options.m_command)) {
+        const bool rename = options.m_command == CliCommand::UserRename || options.m_command == CliCommand::GroupRename;
+        const std::string record =
+            options.m_command == CliCommand::UserAdd || options.m_command == CliCommand::UserSet ||
+                    options.m_command == CliCommand::UserDelete || options.m_command == CliCommand::UserRename
+                ? "user"
+                : "group";
+        if (!check(options.m_files[1], rename ? "the old " + record + " name" : "the " + record + " name"))
+            return false;
+        if (rename && !check(options.m_files[2], "the new " + record + " name")) return false;
+    }
+    if (options.m_groupGiven && !check(options.m_group, "the group name of --group")) return false;
+    for (const auto& [name, value] : options.m_fields)
+        if (!check("--" + name, "the option") || !check(value, "the value of --" + name)) return false;
+    return true;
 }
 
 }  // namespace
@@ -418,7 +449,7 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, CCliOptions& opt
         error = "user add needs --group G";
         return false;
     }
-    return true;
+    return CheckTextArguments(options, error);
 }
 
 }  // namespace editusr

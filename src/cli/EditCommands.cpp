@@ -36,12 +36,20 @@ std::optional<int> ReadUserChanges(const CCliOptions& options, std::istream& inp
     }
     const std::pair<bool, CUser::Field> secrets[] = {{options.m_passwordStdin, CUser::Password},
                                                      {options.m_numericPasswordStdin, CUser::NumericPassword}};
+    size_t lineNumber = 0;
     for (const auto& [asked, field] : secrets) {
         if (!asked) continue;
+        const std::string what = field == CUser::Password ? "password" : "numeric password";
         std::optional<std::string> line = ReadSecretLine(input);
+        ++lineNumber;
         if (!line) {
-            Fail(std::string("standard input ended before the ") +
-                 (field == CUser::Password ? "password" : "numeric password"));
+            Fail("standard input ended before the " + what);
+            return kUsage;
+        }
+        // The secret itself is never shown.
+        if (const std::string fault = Utf8Fault(*line); !fault.empty()) {
+            Fail("line " + std::to_string(lineNumber) + " of standard input (the " + what +
+                 ") is no valid UTF-8: " + fault);
             return kUsage;
         }
         changes.push_back({field, FromUtf8(*line)});

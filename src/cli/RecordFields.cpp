@@ -1,9 +1,11 @@
 #include "cli/RecordFields.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 
 #include "app/Levels.h"
+#include "cli/TerminalText.h"
 #include "platform/Text.h"
 #include "resources/StringTable.h"
 #include "usersfile/RecordEditor.h"
@@ -54,6 +56,34 @@ FieldRule RuleOf(std::u16string_view name) {
     return {Kind::Text};
 }
 
+// Reads the value of a field of the kind into its stored form; false with why it cannot be, as
+// "takes ..., not 'value'" to follow the field's name. Text is valid UTF-8.
+bool ReadValue(Kind kind, const std::string& value, std::u16string& stored, std::string& why) {
+    stored = Utf8ToUtf16(value);
+    switch (kind) {
+        case Kind::Flag:
+            if (value == "true" || value == "false") return true;
+            why = "takes true or false";
+            break;
+        case Kind::Number:
+            if (value.empty() || IsDecimal(value, UINT32_MAX)) return true;
+            why = "takes a whole number";
+            break;
+        case Kind::Level:
+            if (ParseLevel(value, stored)) return true;
+            why = "takes a level number (0-8, 1023, 1024, -1) or name";
+            break;
+        case Kind::Mask:
+            if (IsDecimal(value, UINT32_MAX)) return true;
+            why = "takes the stored mask, a number from 0 to 4294967295 (or use --access)";
+            break;
+        default:
+            return true;
+    }
+    why += ", not '" + value + "'";
+    return false;
+}
+
 template <class Record, class Changes>
 bool ParseChanges(const std::vector<std::pair<std::string, std::string>>& options, std::u16string_view maskField,
                   const char* kind, Changes& changes, std::string& error) {
@@ -80,44 +110,61 @@ bool ParseChanges(const std::vector<std::pair<std::string, std::string>>& option
             return false;
         }
         const FieldRule rule = RuleOf(name);
-        std::u16string stored = Utf8ToUtf16(value);
-        switch (rule.kind) {
-            case Kind::Refused:
-                error = "--" + option + ": " + rule.why;
-                return false;
-            case Kind::Flag:
-                if (value != "true" && value != "false") {
-                    error = "--" + option + " takes true or false, not '" + value + "'";
-                    return false;
-                }
-                break;
-            case Kind::Number:
-                if (!value.empty() && !IsDecimal(value, UINT32_MAX)) {
-                    error = "--" + option + " takes a whole number, not '" + value + "'";
-                    return false;
-                }
-                break;
-            case Kind::Level:
-                if (!ParseLevel(value, stored)) {
-                    error = "--" + option + " takes a level number (0-8, 1023, 1024, -1) or name, not '" + value + "'";
-                    return false;
-                }
-                break;
-            case Kind::Mask:
-                if (!IsDecimal(value, UINT32_MAX)) {
-                    error = "--" + option +
-                            " takes the stored mask, a number from 0 to 4294967295 (or use --access), "
-                            "not '" +
-                            value + "'";
-                    return false;
-                }
-                break;
-            case Kind::Text:
-                break;
+        if (rule.kind == Kind::Refused) {
+            error = "--" + option + ": " + rule.why;
+            return false;
+        }
+        std::u16string stored;
+        std::string why;
+        if (!ReadValue(rule.kind, value, stored, why)) {
+            error = "--" + option + " " + why;
+            return false;
         }
         changes.push_back({found->field, std::move(stored)});
     }
     return true;
+}
+
+// Whether a value of a source is one the record may hold as stored; why not, after the field's name.
+template <class Record>
+bool CheckStored(typename Record::Field field, std::u16string_view value, std::string& why) {
+    // The kind of every field, found once.
+    static const std::array<Kind, Record::FieldCount> kinds = [] {
+        std::array<Kind, Record::FieldCount> all{};
+        for (const auto& info : Record::Fields()) all[info.field] = RuleOf(info.name).kind;
+        return all;
+    }();
+    const Kind kind = kinds[field];
+    // Text, names, passwords and TimePassword are taken as they are; a file made elsewhere may leave
+    // any field of another kind out, which reads as empty.
+    if (kind == Kind::Text || kind == Kind::Refused || value.empty()) return true;
+    // The values of these fields are ASCII; any other character makes the value no valid one.
+    std::string text;
+    for (char16_t c : value) text += c < 0x80 ? static_cast<char>(c) : '\x80';
+    std::u16string stored;
+    bool valid = false;
+    switch (kind) {
+        case Kind::Flag:
+            valid = value == u"true" || value == u"false";
+            why = "takes true or false";
+            break;
+        case Kind::Number:
+            valid = IsDecimal(text, UINT32_MAX);
+            why = "takes a whole number";
+            break;
+        case Kind::Level:
+            // Only the stored number: a level's name or -1 is stored as another text.
+            valid = ParseLevel(text, stored) && stored == value;
+            why = "takes the stored level, a number from 0 to 4294967295 (4294967295: the group's level)";
+            break;
+        default:
+            valid = IsDecimal(text, UINT32_MAX);
+            why = "takes the stored mask, a number from 0 to 4294967295";
+            break;
+    }
+    if (valid) return true;
+    why += ", not '" + TerminalText(value) + "'";
+    return false;
 }
 
 }  // namespace
@@ -180,6 +227,14 @@ bool ParseUserChanges(const std::vector<std::pair<std::string, std::string>>& op
 bool ParseGroupChanges(const std::vector<std::pair<std::string, std::string>>& options, GroupChanges& changes,
                        std::string& error) {
     return ParseChanges<CUserGroup>(options, u"DefAccLevel", "group", changes, error);
+}
+
+bool CheckStoredValue(CUser::Field field, std::u16string_view value, std::string& why) {
+    return CheckStored<CUser>(field, value, why);
+}
+
+bool CheckStoredValue(CUserGroup::Field field, std::u16string_view value, std::string& why) {
+    return CheckStored<CUserGroup>(field, value, why);
 }
 
 template <class Record, class Field>

@@ -4,6 +4,7 @@
 // record exactly as the window's commit does.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,14 @@ bool ParseUserChanges(const std::vector<std::pair<std::string, std::string>>& op
                       std::string& error);
 bool ParseGroupChanges(const std::vector<std::pair<std::string, std::string>>& options, GroupChanges& changes,
                        std::string& error);
+
+// Whether value is one the field may hold as a record of a source (import) gives it: the stored form
+// the options above store (a level or a mask as its stored number, a flag as true or false, a number
+// as a whole number), or empty where a file made elsewhere may leave the field out. Text fields,
+// names, passwords and TimePassword take any value. False with the reason, as "takes ..., not 'value'"
+// to follow the field's name.
+bool CheckStoredValue(CUser::Field field, std::u16string_view value, std::string& why);
+bool CheckStoredValue(CUserGroup::Field field, std::u16string_view value, std::string& why);
 
 // The stored form of a level: a number (-1 is "4294967295"), a level choice's text ignoring case, or
 // one of "administrator", "developer", "group". False when it is none of these.

@@ -42,4 +42,25 @@ std::string TerminalText(std::u16string_view text) {
     return out;
 }
 
+std::string TerminalBytes(std::string_view bytes) {
+    std::string out;
+    for (;;) {
+        const size_t bad = InvalidUtf8Offset(bytes);
+        out += TerminalText(Utf8ToUtf16(bytes.substr(0, bad)));
+        if (bad == std::string_view::npos) return out;
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(bytes[bad]));
+        out += escape;
+        bytes.remove_prefix(bad + 1);
+    }
+}
+
+std::string Utf8Fault(std::string_view bytes) {
+    const size_t bad = InvalidUtf8Offset(bytes);
+    if (bad == std::string_view::npos) return {};
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned char>(bytes[bad]));
+    return "byte " + std::to_string(bad + 1) + " (" + hex + ") starts no valid sequence";
+}
+
 }  // namespace editusr

@@ -83,6 +83,22 @@ private:
     size_t m_added = 0, m_changed = 0, m_deleted = 0, m_refused = 0;
 };
 
+// The faults of the values a record of the source gives, "; "-separated: each a value the field may
+// not hold as stored (see CheckStoredValue). A value the record has already is no change, and passes.
+template <class Record>
+std::string ValueFaults(const CSourceRecord<Record>& record, const Record* before) {
+    std::string faults;
+    for (const auto& info : Record::Fields()) {
+        const std::optional<std::u16string>& value = record.fields[info.field];
+        if (!value || (before && before->Get(info.field) == *value)) continue;
+        std::string why;
+        if (CheckStoredValue(info.field, *value, why)) continue;
+        if (!faults.empty()) faults += "; ";
+        faults += Utf16ToUtf8(info.name) + " " + why;
+    }
+    return faults;
+}
+
 std::string GroupText(std::u16string_view name) {
     return "group " + TerminalText(name);
 }
@@ -105,6 +121,10 @@ void ImportGroups(const CSourceRecords& source, bool replace, CUserGroupList& gr
         }
         const bool exists = groups.Exists(*name);
         const CUserGroup before = exists ? groups.GetGroup(*name) : CUserGroup();
+        if (const std::string faults = ValueFaults(record, exists ? &before : nullptr); !faults.empty()) {
+            report.Refused(GroupText(*name), faults);
+            continue;
+        }
         CUserGroup after = exists ? before : NewGroupValues();
         for (const auto& info : CUserGroup::Fields())
             if (record.fields[info.field]) after.Set(info.field, *record.fields[info.field]);
@@ -162,6 +182,10 @@ void ImportUsers(const CSourceRecords& source, bool replace, const CUserGroupLis
         }
         if (!hasGroup(group)) {
             report.Refused(UserText(group, *name), "there is no group " + TerminalText(group));
+            continue;
+        }
+        if (const std::string faults = ValueFaults(record, exists ? &before : nullptr); !faults.empty()) {
+            report.Refused(UserText(group, *name), faults);
             continue;
         }
         CUser after = exists ? before : NewUserValues();

@@ -1,10 +1,12 @@
 #include "cli/UsersTable.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "cli/Csv.h"
+#include "cli/TerminalText.h"
 #include "platform/Text.h"
 
 namespace editusr {
@@ -123,8 +125,15 @@ public:
         m_key = name;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        if (m_error.empty()) m_error = "it is no valid JSON";
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) override {
+        if (!m_error.empty()) return false;
+        // "parse error at line 1, column 21: ... ill-formed UTF-8 byte; last read: ..." without the id in
+        // front; what was last read may hold the bytes that are no UTF-8.
+        std::string_view what = failure.what();
+        if (const size_t id = what.find("] "); id != std::string_view::npos) what.remove_prefix(id + 2);
+        m_error = "it is no valid JSON";
+        if (m_depth >= 3) m_error += " (" + Where() + ")";
+        m_error += ": " + TerminalBytes(what);
         return false;
     }
 
@@ -247,6 +256,13 @@ bool ReadJsonSource(std::string_view text, CSourceRecords& records, std::string&
 
 bool ReadCsvSource(std::string_view text, CSourceRecords& records, std::string& error) {
     records = CSourceRecords();
+    if (const size_t bad = InvalidUtf8Offset(text); bad != std::string_view::npos) {
+        const size_t newline = text.rfind('\n', bad);
+        const size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
+        const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + lineStart, '\n'));
+        error = "line " + std::to_string(line) + " is no valid UTF-8: " + Utf8Fault(text.substr(lineStart));
+        return false;
+    }
     std::vector<CsvRecord> rows;
     if (!ReadCsv(text, rows, error)) return false;
     if (rows.empty()) {

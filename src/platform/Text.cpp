@@ -3,6 +3,7 @@
 #include <unicode/ucasemap.h>
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <limits>
@@ -47,6 +48,22 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     u_strFromUTF8WithSub(AsUChar(out.data()), length, nullptr, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD,
                          nullptr, &status);
     return out;
+}
+
+size_t InvalidUtf8Offset(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t length = text.size();
+    for (size_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        UChar32 code;
+        U8_NEXT(bytes, i, length, code);
+        if (code < 0) return start;
+    }
+    return std::string_view::npos;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {

@@ -10,8 +10,13 @@
 
 namespace editusr {
 
+// Invalid sequences become U+FFFD: text taken from outside is checked with InvalidUtf8Offset first.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// The offset of the first byte of text that starts no valid UTF-8 sequence (stray trail bytes, cut
+// sequences, overlong forms, surrogates, code points beyond U+10FFFF), or npos when all of it is valid.
+size_t InvalidUtf8Offset(std::string_view text);
 
 // The 8-bit "ANSI" code page of the program: Windows-1252. Unmappable characters become '?'.
 std::u16string AnsiToUtf16(std::string_view bytes);

@@ -351,6 +351,47 @@ TEST_F(EditCommands, UsersASaveWouldDropStopTheEditUnlessLetGo) {
     EXPECT_TRUE(Load()->project.m_groups.Exists(u"New"));
 }
 
+TEST_F(EditCommands, TextThatIsNoUtf8IsRefusedNamingWhereItIs) {
+    const std::string before = Bytes();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input, message;
+    };
+    const Case cases[] = {
+        {{"user", "add", "FILE", "J\xFCrgen", "--group", "guests"},
+         "",
+         "the user name 'J\\xfcrgen' is no valid UTF-8: byte 2 (0xfc) starts no valid sequence"},
+        {{"user", "set", "FILE", "anna", "--Description", "\xC0\xAF\x01"},
+         "",
+         "the value of --Description '\\xc0\\xaf\\x01' is no valid UTF-8: byte 1 (0xc0)"},
+        {{"user", "set", "FILE", "anna", "--group", "guests\xED\xA0\x80"}, "", "the group name of --group"},
+        {{"user", "set", "FILE", "anna", "--Desc\xFF", "x"}, "", "the option '--Desc\\xff' is no valid UTF-8"},
+        {{"group", "rename", "FILE", "guests", "Gu\xF4\x90\x80\x80"}, "", "the new group name"},
+        {{"group", "add", "FILE", "ok", "--Description", "x\xF8\x88\x80\x80\x80"}, "", "the value of --Description"},
+        // Passwords: the line is named, the secret never shown.
+        {{"user", "set", "FILE", "anna", "--password-stdin"},
+         "p\xE9ss\n",
+         "line 1 of standard input (the password) is no valid UTF-8: byte 2 (0xe9) starts no valid sequence"},
+        {{"user", "add", "FILE", "Eve", "--group", "guests", "--password-stdin", "--numeric-password-stdin"},
+         "secret\n12\xED\xB0\x80\n",
+         "line 2 of standard input (the numeric password) is no valid UTF-8: byte 3 (0xed)"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = Run(c.arguments, c.input);
+        EXPECT_EQ(outcome.exitCode, 2) << c.message;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("secret"), std::string::npos);
+        EXPECT_EQ(Bytes(), before);
+    }
+
+    // A file name is no text: the system takes its bytes as they are.
+    const std::string latin1 = (m_dir / "Benutzer-\xFC.rtusers").string();
+    fs::copy_file(File(), latin1);
+    EXPECT_EQ(RunInProcess({"group", "add", latin1, "New"}).exitCode, 0);
+    EXPECT_EQ(RunInProcess({"export", latin1, "-o", (m_dir / "\xFC.json").string()}).exitCode, 0);
+    EXPECT_NE(Slurp(m_dir / "\xFC.json").find("\"New\""), std::string::npos);
+}
+
 TEST_F(EditCommands, TheFileKeepsItsFormUnlessAnotherIsAsked) {
     ASSERT_EQ(Run({"group", "add", "FILE", "A", "--encrypt"}).exitCode, 0);
     EXPECT_EQ(Bytes().size() % 32, 0u);

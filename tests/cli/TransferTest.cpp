@@ -118,6 +118,68 @@ TEST_F(Transfer, ReplaceDeletesWhatTheSourceHasNotAndTheRulesOfASaveApply) {
         << duplicate.out;
 }
 
+TEST_F(Transfer, EveryValueOfASourceIsCheckedAsAnEditChecksIt) {
+    struct Case {
+        std::string name, text, report;
+    };
+    const Case cases[] = {
+        {"a.csv",
+         "Kind,Name,GroupName,AccDisabled,Level,AccessLevel,ExpDaysPassw\r\nUser,Ugo,guests,TRUE,admin,all,ninety\r\n",
+         "refused user guests\\Ugo: ExpDaysPassw takes a whole number, not 'ninety'; AccessLevel takes the stored "
+         "mask, a number from 0 to 4294967295, not 'all'; Level takes the stored level, a number from 0 to 4294967295 "
+         "(4294967295: the group's level), not 'admin'; AccDisabled takes true or false, not 'TRUE'\n"},
+        // A level is stored as its number: not by name, not as -1, not with leading zeros.
+        {"b.json", R"({"Users": [{"Name": "Bob", "Level": "-1"}]})",
+         "refused user Operators\\Bob: Level takes the stored level, a number from 0 to 4294967295 (4294967295: the "
+         "group's level), not '-1'\n"},
+        {"c.json", R"({"Users": [{"Name": "dave", "Level": "007"}]})", "dave: Level takes the stored level"},
+        {"d.json", R"({"Groups": [{"Name": "Quality", "DefLevel": "administrator", "EnableAutoLogoff": "yes"}]})",
+         "refused group Quality: EnableAutoLogoff takes true or false, not 'yes'; DefLevel takes the stored level, a "
+         "number from 0 to 4294967295 (4294967295: the group's level), not 'administrator'\n"},
+        {"e.csv", "Kind,Name,DefAccLevel,AutoLogoffSecsTimeout\r\nGroup,guests,-1,1.5\r\n",
+         "refused group guests: AutoLogoffSecsTimeout takes a whole number, not '1.5'; DefAccLevel takes the stored "
+         "mask, a number from 0 to 4294967295, not '-1'\n"},
+        {"f.json", R"({"Users": [{"Name": "anna", "MustChangePassword": "True\n"}]})",
+         "refused user Operators\\anna: MustChangePassword takes true or false, not 'True\\n'\n"},
+    };
+    const std::string before = Bytes("edit.rtusers");
+    for (const Case& c : cases) {
+        Outcome outcome = RunInProcess({"import", Path("edit.rtusers"), Write(c.name, c.text)});
+        EXPECT_EQ(outcome.exitCode, 1) << c.name << ": " << outcome.err;
+        EXPECT_NE(outcome.out.find(c.report), std::string::npos) << c.name << ": " << outcome.out;
+        EXPECT_NE(outcome.out.find("Nothing was written"), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(Bytes("edit.rtusers"), before);
+
+    // The stored forms pass, and empty values, which a file made elsewhere may have.
+    const std::string valid = Write("valid.json", R"({"Groups": [{"Name": "Quality", "DefLevel": "4294967295",
+        "DefAccLevel": "0", "EnableAutoLogoff": "", "ExpiringDaysPassword": ""}],
+      "Users": [{"Name": "Vic", "GroupName": "Quality", "Level": "1023", "AccessLevel": "196608",
+        "AccDisabled": "true", "MustChangePassword": "", "ExpDaysPassw": "90", "AutoLogoffSecsTimeout": ""}]})");
+    Outcome imported = RunInProcess({"import", Path("edit.rtusers"), valid});
+    ASSERT_EQ(imported.exitCode, 0) << imported.out;
+    const nlohmann::json shown = nlohmann::json::parse(RunInProcess({"export", Path("edit.rtusers")}).out);
+    for (const auto& user : shown["Users"]) {
+        if (user["Name"] != "Vic") continue;
+        EXPECT_EQ(user["AccDisabled"], "true");
+        EXPECT_EQ(user["Level"], "1023");
+        EXPECT_EQ(user["MustChangePassword"], "");
+    }
+
+    // A value the record has already is no change: anna's "TRUE" comes back into its own file, but
+    // makes no new user.
+    const std::string exported = Path("export.json");
+    ASSERT_EQ(RunInProcess({"export", Path("edit.rtusers"), "--show-secrets", "-o", exported}).exitCode, 0);
+    EXPECT_EQ(RunInProcess({"import", Path("edit.rtusers"), exported}).out,
+              "0 added, 0 changed, 0 deleted, 0 refused\n");
+    Outcome copy = RunInProcess({"import", Path("copy.rtusers"), exported});
+    EXPECT_EQ(copy.exitCode, 1);
+    EXPECT_NE(copy.out.find("refused user Operators\\anna: AccDisabled takes true or false, not 'TRUE'\n"),
+              std::string::npos)
+        << copy.out;
+    EXPECT_FALSE(fs::exists(Path("copy.rtusers")));
+}
+
 TEST_F(Transfer, SourcesThatCannotBeReadSayWhere) {
     struct Case {
         std::string name, text, message;
@@ -134,6 +196,14 @@ TEST_F(Transfer, SourcesThatCannotBeReadSayWhere) {
         {"h.csv", "Kind,Name,Password\r\nGroup,g,secret\r\n", "line 2: a group has no field Password"},
         {"i.csv", "Name,Name\r\n", "the column \"Name\" is there twice"},
         {"j.csv", "Name\r\n\"open\r\n", "line 2: a quoted field is not closed"},
+        // Text that is no UTF-8 (Windows-1252, overlong forms, surrogates as CESU-8) is never taken.
+        {"l.csv", "Kind,Name,GroupName\r\nUser,Ugo,guests\r\nUser,J\xFCrgen,guests\r\n",
+         "line 3 is no valid UTF-8: byte 7 (0xfc) starts no valid sequence"},
+        {"m.csv", "Kind,Name,Description\r\nGroup,g,\"two\nlines \xC0\xAF\"\r\n",
+         "line 3 is no valid UTF-8: byte 7 (0xc0) starts no valid sequence"},
+        {"n.json", "{\"Users\": [{\"Name\": \"a\"}, {\"Name\": \"\xED\xA0\x80\xED\xB0\x80\"}]}",
+         "it is no valid JSON (Users[1]): parse error at line 1, column 38: syntax error while parsing value - "
+         "invalid string: ill-formed UTF-8 byte; last read: '\"\\xed\\xa0'"},
     };
     const std::string before = Bytes("edit.rtusers");
     for (const Case& c : cases) {
@@ -142,6 +212,9 @@ TEST_F(Transfer, SourcesThatCannotBeReadSayWhere) {
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.name << ": " << outcome.err;
     }
     EXPECT_EQ(RunInProcess({"import", Path("edit.rtusers"), Path("missing.json")}).exitCode, 3);
+    Outcome input = RunInProcess({"import", Path("edit.rtusers"), "-", "--format", "csv"}, "Name\nJ\xFCrgen\n");
+    EXPECT_EQ(input.exitCode, 3);
+    EXPECT_NE(input.err.find("'-' cannot be imported: line 2 is no valid UTF-8"), std::string::npos) << input.err;
     EXPECT_EQ(Bytes("edit.rtusers"), before);
 }
 
@@ -177,8 +250,10 @@ TEST_F(Transfer, ExportNeverWritesOverTheUsersFileNorIntoANameOfAnotherKind) {
 }
 
 TEST_F(Transfer, ExportThenImportGivesTheSameFileByteForByte) {
-    // Hostile texts: quotes, commas, CR LF, formula cells, non-Latin text.
+    // Hostile texts: quotes, commas, CR LF, formula cells, non-Latin text. anna's flag "TRUE" is no
+    // value a new record may take: the window stores it as false.
     const std::string file = Path("edit.rtusers");
+    ASSERT_EQ(RunInProcess({"user", "set", file, "anna", "--AccDisabled", "false"}).exitCode, 0);
     ASSERT_EQ(RunInProcess({"user", "set", file, "Bob", "--Description", "=cmd|\" /C calc\"!A0, \"x\"", "--Email",
                             "line1\r\nline2", "--Language", "-1+2", "--MessengerRecipient", "'quoted", "--LogonScript",
                             "@SUM(A1)", "--MobilePhoneNumber", "+39 02"})

@@ -33,6 +33,32 @@ TEST(Text, Utf8RoundTripKeepsSupplementaryCharacters) {
     EXPECT_EQ(Utf16ToUtf8(u"é"), "\xC3\xA9");
 }
 
+TEST(Text, InvalidUtf8IsFoundAtItsFirstByte) {
+    constexpr size_t kValid = std::string_view::npos;
+    struct Case {
+        std::string text;
+        size_t offset;
+    };
+    const Case cases[] = {
+        {"", kValid},
+        {"J\xC3\xBCrgen \xE5\xB7\xA5 \xF0\x9F\x98\x80", kValid},
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", kValid},  // U+FFFF and U+10FFFF
+        {"J\xFCrgen", 1},                          // Windows-1252
+        {"p\xE9ss", 1},                            // a lead byte without its trail bytes
+        {"ab\x80", 2},                             // a trail byte alone
+        {"\xC3\xBC\xE5\xB7", 2},                   // cut at the end
+        {"a\xC0\xAF", 1},                          // overlong '/'
+        {"\xE0\x80\xAF", 0},                       // overlong, three bytes
+        {"\xF0\x8F\xBF\xBF", 0},                   // overlong, four bytes
+        {"x\xED\xA0\x80\xED\xB0\x80", 1},          // a surrogate pair as CESU-8
+        {"\xED\xB0\x80", 0},                       // a lone low surrogate
+        {"\xF4\x90\x80\x80", 0},                   // beyond U+10FFFF
+        {"\xF8\x88\x80\x80\x80", 0},               // five bytes
+        {std::string("a\0\xFF", 3), 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(InvalidUtf8Offset(c.text), c.offset) << ::testing::PrintToString(c.text);
+}
+
 TEST(Text, AnsiCodePageIsWindows1252WithQuestionMarks) {
     EXPECT_EQ(Utf16ToAnsi(u"Café €"), "Caf\xE9 \x80");
     EXPECT_EQ(AnsiToUtf16("Caf\xE9 \x80"), u"Café €");
