@@ -48,7 +48,13 @@ constexpr std::u16string_view kLineBreak = u"\r\n";
 }  // namespace
 
 CXmlDoc::CXmlDoc() {
-    SetDocument(nullptr);
+    // A constructor that throws gets no destructor call: the text it took goes here.
+    try {
+        SetDocument(nullptr);
+    } catch (...) {
+        CLargeMemory::Free(m_text, size_t(m_capacity) * sizeof(char16_t));
+        throw;
+    }
 }
 
 CXmlDoc::~CXmlDoc() {

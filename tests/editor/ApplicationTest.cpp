@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <QWidget>
 #include <new>
@@ -15,21 +17,23 @@
 namespace editusr {
 namespace {
 
-// Fails at the first two presses: out of memory, then another error; counts the presses after.
+// Fails at the first two events it is sent: out of memory, then another error; counts the events after.
+// (An event of its own rather than a mouse press: Qt does not free what it holds for an input event whose
+// handling is left by an exception, which the sanitizer build would report.)
 class CFailingWidget : public QWidget {
 public:
     int handled = 0;
 
 protected:
-    void mousePressEvent(QMouseEvent*) override {
-        ++m_presses;
-        if (m_presses == 1) throw std::bad_alloc();
-        if (m_presses == 2) throw std::runtime_error("the disk is full");
+    void customEvent(QEvent*) override {
+        ++m_events;
+        if (m_events == 1) throw std::bad_alloc();
+        if (m_events == 2) throw std::runtime_error("the disk is full");
         ++handled;
     }
 
 private:
-    int m_presses = 0;
+    int m_events = 0;
 };
 
 TEST(EditUsrApplication, AFailureInAnEventHandlerIsShownAndTheProgramGoesOn) {
@@ -40,7 +44,10 @@ TEST(EditUsrApplication, AFailureInAnEventHandlerIsShownAndTheProgramGoesOn) {
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
 
-    for (int press = 0; press < 3; ++press) QTest::mouseClick(&widget, Qt::LeftButton);
+    for (int sent = 0; sent < 3; ++sent) {
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&widget, &event);
+    }
 
     ASSERT_EQ(messages.Calls().size(), 2u);
     EXPECT_NE(messages.Calls()[0].text.find(u"out of memory"), std::u16string::npos);
