@@ -67,17 +67,6 @@ public:
     }
 };
 
-// What an event handler that failed leaves to be said: the window stays, with everything not yet saved.
-void ShowHandlerFailure(std::u16string_view cause) {
-    try {
-        AfxMessageBox(u"The command could not be completed: " + std::u16string(cause) +
-                          u".\nThe window and its unsaved changes are kept.",
-                      MessageIcon::Error);
-    } catch (...) {
-        std::fputs("editusr: a command could not be completed, and no message could be shown\n", stderr);
-    }
-}
-
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
     std::u16string foldedText = FoldCase(text);
     std::u16string foldedPrefix = FoldCase(prefix);
@@ -678,18 +667,11 @@ void CDialog::On(int id, ControlEvent event, ControlHandler handler) {
 bool CDialog::Dispatch(int id, ControlEvent event, const ControlEventArgs& args) {
     for (const auto& [handlerId, handlerEvent, function] : m_handlers) {
         if (handlerId == id && handlerEvent == event && function) {
-            // A handler that fails (memory running out, or any other exception) ends here, said in a
-            // message: it never reaches the event loop, which would end the program with everything unsaved.
-            try {
+            // A handler that fails ends here, said in a message.
+            RunShowingFailure([&] {
                 ControlHandler handler = function;  // the handler may replace itself
                 handler(args);
-            } catch (const std::bad_alloc&) {
-                ShowHandlerFailure(u"out of memory");
-            } catch (const std::exception& failure) {
-                ShowHandlerFailure(Utf8ToUtf16(failure.what()));
-            } catch (...) {
-                ShowHandlerFailure(u"an unknown error");
-            }
+            });
             return true;
         }
     }

@@ -20,7 +20,7 @@
 #include "InProcess.h"
 #include "cli/UsersFileEdit.h"
 #include "platform/Text.h"
-#include "support/RecordingMessages.h"
+#include "support/FileFixture.h"
 #include "usersfile/RuntimeUsersProject.h"
 
 extern char** environ;
@@ -58,19 +58,8 @@ private:
     pid_t m_pid = -1;
 };
 
-class Concurrency : public ::testing::Test {
+class Concurrency : public CFileFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "editusr-concurrent-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        CMessageService::Install(&m_messages);
-    }
-    void TearDown() override {
-        CMessageService::Install(nullptr);
-        fs::remove_all(m_dir);
-    }
-
     std::string File() const { return (m_dir / "big.rtusers").string(); }
 
     // A users file of groups x perGroup users.
@@ -98,9 +87,6 @@ protected:
         EXPECT_TRUE(project->Load());
         return project;
     }
-
-    fs::path m_dir;
-    CRecordingMessages m_messages;
 };
 
 TEST_F(Concurrency, OverlappingAddsWaitForEachOtherAndNoneIsLost) {
