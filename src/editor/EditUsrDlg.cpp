@@ -100,28 +100,28 @@ CEditUsrDlg::CEditUsrDlg(CAppSettings& app, int templateId)
 CEditUsrDlg::~CEditUsrDlg() = default;
 
 bool CEditUsrDlg::OnInitDialog() {
-    // 1. Base initialisation and the window icon (the window already fits the screen).
+    // Base initialisation and the window icon (the window already fits the screen).
     CDialog::OnInitDialog();
     setWindowIcon(m_icon);
 
-    // 2. The language file, before any text is set.
+    // The language file, before any text is set.
     m_localization.LoadLanguageFile(CLocalization::DefaultPath());
 
-    // 3. The tab pages.
+    // The tab pages.
     TabInsertPage(IDC_TAB, 0, LocalizedText(IDS_PAGE_GENERAL));
     TabInsertPage(IDC_TAB, 1, LocalizedText(IDS_PAGE_ADVANCED_OPTIONS));
     TabInsertPage(IDC_TAB, 2, LocalizedText(IDS_PAGE_MESSAGING));
 
-    // 4. The title.
+    // The title.
     SetTitle();
 
-    // 5. The project's languages.
+    // The project's languages.
     m_languageNames = FindLanguageNames(m_app.m_project.m_users.GetFileName());
 
-    // 6. The texts of labels, check boxes and buttons.
+    // The texts of labels, check boxes and buttons.
     SetControlTexts();
 
-    // 7. The check boxes; the level boxes from the access-level mask.
+    // The check boxes; the level boxes from the access-level mask.
     CheckControl(IDC_DISABLED, false);
     CheckControl(IDC_LOCKED, false);
     CheckControl(IDC_MUST_CHANGE_PASSWORD, false);
@@ -129,20 +129,20 @@ bool CEditUsrDlg::OnInitDialog() {
     CheckControl(IDC_CANNOT_CHANGE_PASSWORD, true);
     MaskToLevelBoxes();
 
-    // 8. The working copies.
+    // The working copies.
     RefillWorkingCopies();
 
-    // 9. The list, nothing shown yet, the commands of the start-up state, the level choices.
+    // The list, nothing shown yet, the commands of the start-up state, the level choices.
     RefillItemList();
     m_kind = KindStart;
     HideFieldControls();
     UpdateCommandsForKind(KindStart);
     FillLevelCombo(LevelForm::Group, -1);
 
-    // 10. The languages (the combo box sorts them).
+    // The languages (the combo box sorts them).
     for (const std::u16string& language : m_languageNames) ComboAddString(IDC_LANGUAGE, language);
 
-    // 11. The hidden "Save uncrypted" box unchecked, the window centred, the focus on the first control.
+    // The hidden "Save uncrypted" box unchecked, the window centred, the focus on the first control.
     CheckControl(IDC_SAVE_UNCRYPTED, false);
     CenterWindow();
     WireHandlers();

@@ -77,7 +77,7 @@ bool CEditUsrDlg::ValidateAndWriteTo(const std::u16string& path) {
     const CRuntimeUsersProject& project = m_app.m_project;
     const CUserRules rules{project.m_checkDescriptions, project.m_minNameLength, project.m_minPasswordLength};
 
-    // 1. A description met before stops the save; the first such user is named.
+    // A description met before stops the save; the first such user is named.
     const std::vector<CRuleViolation> duplicates = FindDuplicateDescriptions(m_users, rules);
     if (!duplicates.empty()) {
         AfxMessageBox(LocalizedText(IDS_DESCRIPTION_IN_RUNTIME) + u". " + LocalizedText(IDS_ERROR_FOR_USER) + u" " +
@@ -86,7 +86,7 @@ bool CEditUsrDlg::ValidateAndWriteTo(const std::u16string& path) {
         return false;
     }
 
-    // 2. One message for each user who breaks a length rule, naming the last rule broken (the rules of a
+    // One message for each user who breaks a length rule, naming the last rule broken (the rules of a
     // user come in the order description, name, password). Nothing is written after any of them.
     const std::vector<CRuleViolation> violations = FindLengthViolations(m_users, rules);
     for (size_t i = 0; i < violations.size(); ++i) {
@@ -99,7 +99,7 @@ bool CEditUsrDlg::ValidateAndWriteTo(const std::u16string& path) {
     }
     if (!violations.empty()) return false;
 
-    // 3. The file read here must not have changed since (the HMI runtime writes it when an operator changes
+    // The file read here must not have changed since (the HMI runtime writes it when an operator changes
     // a password); the maintainer decides what happens when it has. The check is made again just before
     // the file is replaced.
     CRuntimeUsersProject& bound = m_app.m_project;
@@ -122,7 +122,7 @@ bool CEditUsrDlg::ValidateAndWriteTo(const std::u16string& path) {
         }
     }
 
-    // 4. The whole file from the working copies; the archive shows why it could not be written.
+    // The whole file from the working copies; the archive shows why it could not be written.
     std::optional<CFileIdentity> written;
     if (!CRuntimeUsersProject::WriteUsersFile(path, m_groups, m_users, m_saveEncrypted != 0, guard, &written))
         return false;
@@ -200,7 +200,7 @@ void CEditUsrDlg::OpenFile() {
 void CEditUsrDlg::OpenUsersFile(const std::u16string& path) {
     CRuntimeUsersProject& project = m_app.m_project;
 
-    // 1-2. The file read into emptied collections. A file that cannot be read changes nothing: the editor
+    // The file read into emptied collections. A file that cannot be read changes nothing: the editor
     // keeps the file it had, so that a save can never write an empty list over the unreadable one.
     if (!project.OpenUsersFile(path)) {
         AfxMessageBox(project.GetLoadError().IsError()
@@ -210,11 +210,11 @@ void CEditUsrDlg::OpenUsersFile(const std::u16string& path) {
         return;
     }
 
-    // 3. The working copies and the list.
+    // The working copies and the list.
     RefillWorkingCopies();
     RefillItemList();
 
-    // 4. The start-up display: nothing shown.
+    // The start-up display: nothing shown.
     m_kindLetter.clear();
     UpdateCommandsForKind(KindStart);
     LayOutPage(KindStart);
@@ -222,7 +222,7 @@ void CEditUsrDlg::OpenUsersFile(const std::u16string& path) {
     ClearFields(false);
     ShowValues();
 
-    // 5. A clean state bound to the file.
+    // A clean state bound to the file.
     SetModified(false);
     project.m_fileBound = true;
     SetTitle();

@@ -23,30 +23,30 @@ void CEditUsrDlg::LayOutPage(int kind) {
     // Controls hidden here pass the focus on without committing or checking anything.
     CQuietFocus quiet(*this);
 
-    // 1-2. Every field control at its canvas place, stretched over the client area.
+    // Every field control at its canvas place, stretched over the client area.
     const CanvasScale scale = CanvasScale::ForClient(width(), height(), IsSmallScreen());
     for (const CanvasPlacement& placement : FieldCanvas()) {
         MoveControl(placement.id, scale.Map(placement));
         if (QWidget* control = Control(placement.id)) control->update();
     }
 
-    // 3. The level choices for the kind, keeping the selected index; the combo box then shows the level of
+    // The level choices for the kind, keeping the selected index; the combo box then shows the level of
     // the shown record again (the kept index may be another level's, or the level no entry of its own).
     FillLevelCombo(kind == KindUser ? LevelForm::User : LevelForm::Group, ComboGetCurSel(IDC_LEVEL));
     if (kind == KindGroup || kind == KindUser) ComboSelectString(IDC_LEVEL, m_levelText);
 
-    // 4. A group shows its defaults.
+    // A group shows its defaults.
     bool group = kind == KindGroup;
     SetControlText(IDC_LEVEL_LABEL, LocalizedText(group ? IDS_DEFAULT_LEVEL : IDS_USER_LEVEL));
     SetControlText(IDC_ACCESS_FRAME, LocalizedText(group ? IDS_DEFAULT_ACCESS_LEVEL : IDS_USER_ACCESS_LEVEL));
 
-    // 5. Nothing to show.
+    // Nothing to show.
     if (kind != KindGroup && kind != KindUser) {
         HideFieldControls();
         return;
     }
 
-    // 6. The controls of the current page, above the tab control; the others hidden. A user's Messaging
+    // The controls of the current page, above the tab control; the others hidden. A user's Messaging
     // page leaves the rows it never shows as they are.
     const int page = TabCurrentPage(IDC_TAB);
     const std::span<const int> shown = ShownFieldControls(kind, page);

@@ -31,16 +31,16 @@ QFont CAlphaKeypadDlg::DialogFont() const {
 }
 
 bool CAlphaKeypadDlg::OnInitDialog() {
-    // 1. The value into its edit.
+    // The value into its edit.
     CDialog::OnInitDialog();
-    // 2. Over the window that opened it.
+    // Over the window that opened it.
     CenterWindow();
-    // 3-4. Placeholder characters in password mode; no length limit.
+    // Placeholder characters in password mode; no length limit.
     if (auto* edit = ControlAs<QLineEdit>(IDC_KEYPAD_VALUE)) {
         if (m_passwordMode) edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(32767);  // the most a line edit holds
     }
-    // 5. The title.
+    // The title.
     if (!m_title.empty()) setWindowTitle(ToQString(m_title));
 
     // The keys type into the value edit and leave the focus, and the caret, where they are.
@@ -53,7 +53,7 @@ bool CAlphaKeypadDlg::OnInitDialog() {
     On(IDC_KEYPAD_BACKSPACE, ControlEvent::Clicked, [this](const ControlEventArgs&) { BackSpace(); });
     On(IDC_KEYPAD_CLEAR, ControlEvent::Clicked, [this](const ControlEventArgs&) { Clear(); });
     On(IDC_KEYPAD_CAPS_LOCK, ControlEvent::Clicked, [this](const ControlEventArgs&) { ToggleCapsLock(); });
-    // 6. The focus on the value edit with its whole text selected, as a dialog gives its first control: the
+    // The focus on the value edit with its whole text selected, as a dialog gives its first control: the
     // first key typed replaces the value, BackSpace still deletes its last character.
     FocusControl(IDC_KEYPAD_VALUE);
     SelectAllText(IDC_KEYPAD_VALUE);
