@@ -1,9 +1,13 @@
 #include "cli/CliOptions.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
-#include <initializer_list>
+#include <functional>
+#include <map>
+#include <memory>
 
+#include "cli/RecordFields.h"
 #include "cli/TerminalText.h"
 
 namespace editusr {
@@ -30,23 +34,27 @@ constexpr const char* kConvertUsage =
     "      OUT is replaced only when it has been written completely; a new OUT gets the permissions\n"
     "      of IN.\n";
 
-constexpr const char* kUserUsage =
+constexpr const char* kUserAddUsage =
     "  user add FILE NAME --group G [--FIELD VALUE ...] [--password-stdin] [--numeric-password-stdin]\n"
     "      A new user of group G, as the editor makes it when you add a user and type its name,\n"
-    "      then the given fields.\n"
+    "      then the given fields.\n";
+constexpr const char* kUserSetUsage =
     "  user set FILE NAME [--group G] [--FIELD VALUE ...] [--password-stdin] [--numeric-password-stdin]\n"
-    "      Change fields of a user; --group moves it to another group.\n"
-    "  user delete FILE NAME\n"
+    "      Change fields of a user; --group moves it to another group.\n";
+constexpr const char* kUserDeleteUsage = "  user delete FILE NAME\n";
+constexpr const char* kUserRenameUsage =
     "  user rename FILE OLD NEW\n"
     "      User names are matched exactly (letter case counts).\n";
 
-constexpr const char* kGroupUsage =
+constexpr const char* kGroupAddUsage =
     "  group add FILE NAME [--FIELD VALUE ...]\n"
-    "      A new group, as the editor makes it when you add a group and type its name.\n"
-    "  group set FILE NAME [--FIELD VALUE ...]\n"
+    "      A new group, as the editor makes it when you add a group and type its name.\n";
+constexpr const char* kGroupSetUsage = "  group set FILE NAME [--FIELD VALUE ...]\n";
+constexpr const char* kGroupDeleteUsage =
     "  group delete FILE NAME\n"
     "      Deletes the group and every user of it (group names matched ignoring case), as the\n"
-    "      editor does.\n"
+    "      editor does.\n";
+constexpr const char* kGroupRenameUsage =
     "  group rename FILE OLD NEW\n"
     "      The users of the group (matched ignoring case) move to the new name.\n";
 
@@ -95,19 +103,112 @@ constexpr const char* kDiffUsage =
     "      encrypted files. Passwords show as \"changed\" only. Exit status 0 when the files hold\n"
     "      the same records, 1 when they differ.\n";
 
+constexpr const char* kKeyFileHelp = "use the 96-byte site key in F for encrypted files";
+constexpr const char* kWaitHelp =
+    "how long to wait for a users file that another program (an edit by\n"
+    "rtusers or the editor) has in use: 5 by default, 0 fails at once. An edit\n"
+    "holds the file from reading it to writing it, and writes nothing when\n"
+    "another program changed the file meanwhile (exit status 3).";
+
 constexpr const char* kCommonOptions =
-    "\n"
     "Options of every command:\n"
     "  --key-file F   use the 96-byte site key in F for encrypted files\n"
     "  --wait SECONDS how long to wait for a users file that another program (an edit by rtusers or\n"
     "                 the editor) has in use: 5 by default, 0 fails at once. An edit holds the file\n"
     "                 from reading it to writing it, and writes nothing when another program changed\n"
-    "                 the file meanwhile (exit status 3).\n"
-    "  --help         show the help (of the command given with it)\n"
-    "  --version      show the version\n"
-    "\n"
+    "                 the file meanwhile (exit status 3).\n";
+
+constexpr const char* kExitStatus =
     "Exit status: 0 success, 1 check found violations, an edit or import was refused, or diff found\n"
     "differences, 2 wrong usage, 3 a file could not be read or written.\n";
+
+// The option sets a command takes besides --key-file, --wait and --help.
+enum OptionSet : unsigned {
+    kJson = 1u << 0,          // --json
+    kSecrets = 1u << 1,       // --show-secrets
+    kRules = 1u << 2,         // -e, -uN, -pN
+    kDescriptions = 1u << 3,  // --descriptions LIST
+    kForm = 1u << 4,          // --encrypt, --plain
+    kDropUnsaved = 1u << 5,   // --drop-unsaved
+    kUserFields = 1u << 6,    // --group G, the user's --FIELD VALUE and --access, the password lines
+    kGroupFields = 1u << 7,   // the group's --FIELD VALUE and --access
+    kNeedsGroup = 1u << 8,    // --group G must be given
+    kFormat = 1u << 9,        // --format json|csv
+    kOutput = 1u << 10,       // -o OUT
+    kImportMode = 1u << 11,   // --mode merge|replace, --dry-run
+    kWrites = kRules | kForm | kDropUnsaved,
+};
+
+// One command: its words, operands (as their help names, and as the error of a wrong count says them),
+// its help paragraph and its options.
+struct CommandSpec {
+    CliCommand command;
+    const char* words;
+    std::vector<const char*> operands;
+    const char* operandText;
+    const char* usage;
+    unsigned options;
+};
+
+const std::vector<CommandSpec>& Commands() {
+    static const std::vector<CommandSpec> commands = {
+        {CliCommand::Show, "show", {"FILE"}, "one users file", kShowUsage, kJson | kSecrets},
+        {CliCommand::Check, "check", {"FILE"}, "one users file", kCheckUsage, kRules | kDescriptions},
+        {CliCommand::Convert, "convert", {"IN", "OUT"}, "an input and an output file", kConvertUsage, kForm},
+        {CliCommand::UserAdd,
+         "user add",
+         {"FILE", "NAME"},
+         "a users file and a name",
+         kUserAddUsage,
+         kWrites | kDescriptions | kUserFields | kNeedsGroup},
+        {CliCommand::UserSet,
+         "user set",
+         {"FILE", "NAME"},
+         "a users file and a name",
+         kUserSetUsage,
+         kWrites | kDescriptions | kUserFields},
+        {CliCommand::UserDelete, "user delete", {"FILE", "NAME"}, "a users file and a name", kUserDeleteUsage, kWrites},
+        {CliCommand::UserRename,
+         "user rename",
+         {"FILE", "OLD", "NEW"},
+         "a users file, the old name and the new name",
+         kUserRenameUsage,
+         kWrites},
+        {CliCommand::GroupAdd,
+         "group add",
+         {"FILE", "NAME"},
+         "a users file and a name",
+         kGroupAddUsage,
+         kWrites | kDescriptions | kGroupFields},
+        {CliCommand::GroupSet,
+         "group set",
+         {"FILE", "NAME"},
+         "a users file and a name",
+         kGroupSetUsage,
+         kWrites | kDescriptions | kGroupFields},
+        {CliCommand::GroupDelete,
+         "group delete",
+         {"FILE", "NAME"},
+         "a users file and a name",
+         kGroupDeleteUsage,
+         kWrites},
+        {CliCommand::GroupRename,
+         "group rename",
+         {"FILE", "OLD", "NEW"},
+         "a users file, the old name and the new name",
+         kGroupRenameUsage,
+         kWrites},
+        {CliCommand::Export, "export", {"FILE"}, "one users file", kExportUsage, kSecrets | kFormat | kOutput},
+        {CliCommand::Import,
+         "import",
+         {"FILE", "SOURCE"},
+         "a users file and a source file",
+         kImportUsage,
+         kWrites | kFormat | kImportMode},
+        {CliCommand::Diff, "diff", {"A", "B"}, "two users files", kDiffUsage, kJson},
+    };
+    return commands;
+}
 
 bool ParseNumber(const std::string& text, int32_t& value) {
     if (text.empty()) return false;
@@ -115,145 +216,283 @@ bool ParseNumber(const std::string& text, int32_t& value) {
     return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
+// A value check whose message follows the option's name ("--format takes json or csv").
+CLI::Validator Takes(std::function<bool(const std::string&)> valid, const std::string& message) {
+    return CLI::Validator(
+        [valid, message](std::string& value) {
+            return valid(value) ? std::string() : message + ", not '" + TerminalBytes(value) + "'";
+        },
+        "");
+}
+
+bool IsWholeNumber(const std::string& text) {
+    int32_t value = 0;
+    return ParseNumber(text, value);
+}
+
 bool IsFieldOption(const std::string& argument) {
-    return argument.size() > 2 && argument[0] == '-' && argument[1] == '-' && argument[2] >= 'A' && argument[2] <= 'Z';
+    return (argument.size() > 2 && argument[0] == '-' && argument[1] == '-' && argument[2] >= 'A' &&
+            argument[2] <= 'Z') ||
+           argument == "--access";
 }
 
-constexpr std::initializer_list<CliCommand> kEditCommands = {
-    CliCommand::UserAdd,  CliCommand::UserSet,  CliCommand::UserDelete,  CliCommand::UserRename,
-    CliCommand::GroupAdd, CliCommand::GroupSet, CliCommand::GroupDelete, CliCommand::GroupRename};
-
-bool IsEdit(CliCommand command) {
-    return std::find(kEditCommands.begin(), kEditCommands.end(), command) != kEditCommands.end();
-}
-
-bool SetsFields(CliCommand command) {
-    return command == CliCommand::UserAdd || command == CliCommand::UserSet || command == CliCommand::GroupAdd ||
-           command == CliCommand::GroupSet;
-}
-
-// Whether an option (as written, -u4 as -u) belongs to the command.
-bool Applies(const std::string& option, CliCommand command) {
-    const bool edit = IsEdit(command);
-    const bool writes = edit || command == CliCommand::Import;
-    const bool userFields = command == CliCommand::UserAdd || command == CliCommand::UserSet;
-    if (option == "--key-file" || option == "--wait") return true;
-    if (option == "--json") return command == CliCommand::Show || command == CliCommand::Diff;
-    if (option == "--show-secrets") return command == CliCommand::Show || command == CliCommand::Export;
-    if (option == "-e" || option == "-u" || option == "-p") return command == CliCommand::Check || writes;
-    if (option == "--descriptions") return command == CliCommand::Check || SetsFields(command);
-    if (option == "--encrypt" || option == "--plain") return command == CliCommand::Convert || writes;
-    if (option == "--drop-unsaved") return writes;
-    if (option == "--group" || option == "--password-stdin" || option == "--numeric-password-stdin") return userFields;
-    if (option == "--field") return SetsFields(command);
-    if (option == "--format") return command == CliCommand::Export || command == CliCommand::Import;
-    if (option == "-o") return command == CliCommand::Export;
-    if (option == "--mode" || option == "--dry-run") return command == CliCommand::Import;
-    return false;
-}
-
-const char* CommandName(CliCommand command) {
-    switch (command) {
-        case CliCommand::Show:
-            return "show";
-        case CliCommand::Check:
-            return "check";
-        case CliCommand::Convert:
-            return "convert";
-        case CliCommand::UserAdd:
-            return "user add";
-        case CliCommand::UserSet:
-            return "user set";
-        case CliCommand::UserDelete:
-            return "user delete";
-        case CliCommand::UserRename:
-            return "user rename";
-        case CliCommand::GroupAdd:
-            return "group add";
-        case CliCommand::GroupSet:
-            return "group set";
-        case CliCommand::GroupDelete:
-            return "group delete";
-        case CliCommand::GroupRename:
-            return "group rename";
-        case CliCommand::Export:
-            return "export";
-        case CliCommand::Import:
-            return "import";
-        case CliCommand::Diff:
-            return "diff";
-        default:
-            return "";
+// The help: the usage line first, then what the command does, its operands, options and commands. A
+// command in a list shows its usage paragraph; user and group show those of their commands.
+class CHelpFormatter : public CLI::Formatter {
+public:
+    CHelpFormatter() { label("SUBCOMMAND", "COMMAND"); }
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        std::string description = make_description(app);
+        return make_usage(app, name) + (description.empty() ? "" : "\n" + description) + make_positionals(app) +
+               make_groups(app, mode) + make_subcommands(app, mode) + "\n" + make_footer(app);
     }
-}
-
-// The command named by one word, or by "user"/"group" and the word after it.
-CliCommand CommandOf(const std::string& first, const std::string& second) {
-    if (first == "show") return CliCommand::Show;
-    if (first == "check") return CliCommand::Check;
-    if (first == "convert") return CliCommand::Convert;
-    if (first == "export") return CliCommand::Export;
-    if (first == "import") return CliCommand::Import;
-    if (first == "diff") return CliCommand::Diff;
-    const bool user = first == "user";
-    if (!user && first != "group") return CliCommand::None;
-    if (second == "add") return user ? CliCommand::UserAdd : CliCommand::GroupAdd;
-    if (second == "set") return user ? CliCommand::UserSet : CliCommand::GroupSet;
-    if (second == "delete") return user ? CliCommand::UserDelete : CliCommand::GroupDelete;
-    if (second == "rename") return user ? CliCommand::UserRename : CliCommand::GroupRename;
-    return CliCommand::None;
-}
-
-size_t OperandCount(CliCommand command) {
-    switch (command) {
-        case CliCommand::Show:
-        case CliCommand::Check:
-        case CliCommand::Export:
-            return 1;
-        case CliCommand::UserRename:
-        case CliCommand::GroupRename:
-            return 3;
-        default:
-            return 2;
+    std::string make_subcommand(const CLI::App* command) const override {
+        std::string text = command->get_description();
+        for (const CLI::App* child : command->get_subcommands({})) text += make_subcommand(child);
+        return text;
     }
+};
+
+// The commands of rtusers as CLI11 subcommands, storing what they read into options.
+class CCommandLine {
+public:
+    explicit CCommandLine(CCliOptions& options) : m_options(options) {
+        m_root.formatter(std::make_shared<CHelpFormatter>());
+        m_root.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        m_root.set_help_flag("-h,--help", "show the help (of the command given with it)");
+        m_root.add_flag("--version")->description("show the version");
+        m_root.require_subcommand(1);
+        m_root.footer(std::string("\nEditing commands (user, group):\n") + kEditDetails + "\n" + kCommonOptions + "\n" +
+                      kExitStatus);
+        for (const CommandSpec& spec : Commands()) Declare(spec);
+        m_topics[Find("user")] = CliCommand::UserCommands;
+        m_topics[Find("group")] = CliCommand::GroupCommands;
+    }
+
+    CLI::App& Root() { return m_root; }
+
+    // The command of a subcommand, with the declaration it was made from (null for root, user, group).
+    CliCommand CommandOf(const CLI::App* app) const {
+        auto found = m_topics.find(app);
+        return found == m_topics.end() ? CliCommand::None : found->second;
+    }
+    const CommandSpec* SpecOf(const CLI::App* app) const {
+        for (const CommandSpec& spec : Commands())
+            if (CommandOf(app) == spec.command) return &spec;
+        return nullptr;
+    }
+    CLI::App* AppOf(CliCommand command) {
+        for (auto& [app, topic] : m_topics)
+            if (topic == command) return const_cast<CLI::App*>(app);
+        return &m_root;
+    }
+
+    // Whether the option as written (--name, -x) is one of any command that takes a value.
+    bool TakesValue(const std::string& argument) const {
+        if (argument.find('=') != std::string::npos) return false;
+        if (IsFieldOption(argument)) return true;
+        const CLI::Option* option = FindOption(argument);
+        return option != nullptr && option->get_items_expected_min() > 0;
+    }
+
+    // The option as written (--name, -x, -xVALUE) in any command; null when none has it.
+    const CLI::Option* FindOption(const std::string& argument) const {
+        const CLI::Option* found = nullptr;
+        std::function<void(const CLI::App*)> search = [&](const CLI::App* app) {
+            for (const CLI::Option* option : app->get_options()) {
+                const bool named = argument.rfind("--", 0) == 0 ? option->check_lname(argument.substr(2))
+                                                                : option->check_sname(argument.substr(1, 1));
+                if (named && !found) found = option;
+            }
+            for (const CLI::App* child : app->get_subcommands({})) search(child);
+        };
+        if (argument.size() > 1 && argument[0] == '-') search(&m_root);
+        return found;
+    }
+
+private:
+    CLI::App* Find(const std::string& word) {
+        for (const CLI::App* app : m_root.get_subcommands({}))
+            if (app->get_name() == word) return const_cast<CLI::App*>(app);
+        return nullptr;
+    }
+
+    void Declare(const CommandSpec& spec) {
+        const std::string words = spec.words;
+        const size_t space = words.find(' ');
+        CLI::App* parent = &m_root;
+        if (space != std::string::npos) {
+            parent = Find(words.substr(0, space));
+            if (parent == nullptr) {
+                parent = m_root.add_subcommand(words.substr(0, space))->group("Commands");
+                parent->require_subcommand(1);
+                parent->footer(std::string(kEditDetails) + "\n" + kExitStatus);
+            }
+        }
+        CLI::App* app = parent->add_subcommand(words.substr(space == std::string::npos ? 0 : space + 1), spec.usage);
+        app->group("Commands");
+        m_topics[app] = spec.command;
+        CCliOptions& o = m_options;
+        for (const char* operand : spec.operands)
+            app->add_option_function<std::string>(operand,
+                                                  [&o](const std::string& value) { o.m_files.push_back(value); })
+                ->required()
+                ->type_name("");
+
+        app->add_option("--key-file", o.m_keyFile, kKeyFileHelp)->type_name("F");
+        app->add_option("--wait", o.m_waitSeconds, kWaitHelp)
+            ->type_name("SECONDS")
+            ->check(Takes(IsWholeNumber, "takes a whole number of seconds"));
+        const unsigned set = spec.options;
+        if (set & kJson) app->add_flag("--json", o.m_json, "write JSON");
+        if (set & kSecrets)
+            app->add_flag("--show-secrets", o.m_showSecrets, "show passwords and numeric passwords instead of ***");
+        if (set & kRules) {
+            app->add_flag("-e", o.m_checkDescriptions, "descriptions must be unique");
+            app->add_option("-u", o.m_minNameLength, "minimum length of names and descriptions (-u4)")
+                ->type_name("N")
+                ->check(Takes(IsWholeNumber, "takes a whole number"));
+            app->add_option("-p", o.m_minPasswordLength, "minimum length of passwords (-p6)")
+                ->type_name("N")
+                ->check(Takes(IsWholeNumber, "takes a whole number"));
+        }
+        if (set & kDescriptions)
+            app->add_option("--descriptions", o.m_descriptionsFile, "the descriptions used in the HMI project")
+                ->type_name("LIST");
+        if (set & kForm) {
+            // The last of the two given counts.
+            app->add_flag_callback(
+                   "--encrypt", [&o] { o.m_encrypt = o.m_formGiven = true; }, "store encrypted")
+                ->trigger_on_parse();
+            app->add_flag_callback(
+                   "--plain",
+                   [&o] {
+                       o.m_encrypt = false;
+                       o.m_formGiven = true;
+                   },
+                   "store plain")
+                ->trigger_on_parse();
+        }
+        if (set & kDropUnsaved)
+            app->add_flag("--drop-unsaved", o.m_dropUnsaved, "edit even when a save drops users (see check)");
+        if (set & kUserFields) {
+            CLI::Option* group = app->add_option_function<std::string>(
+                "--group",
+                [&o](const std::string& value) {
+                    o.m_group = value;
+                    o.m_groupGiven = true;
+                },
+                "the user's group");
+            group->type_name("G");
+            if (set & kNeedsGroup) group->required();
+            app->add_flag("--password-stdin", o.m_passwordStdin, "read the password from the first line of input");
+            app->add_flag("--numeric-password-stdin", o.m_numericPasswordStdin,
+                          "read the numeric password from the next line of input");
+        }
+        if (set & (kUserFields | kGroupFields)) {
+            // Field options keep the order they are given in.
+            auto field = [&](const std::string& name, const char* value, const std::string& help) {
+                app->add_option_function<std::string>(
+                       "--" + name, [&o, name](const std::string& text) { o.m_fields.emplace_back(name, text); }, help)
+                    ->type_name(value)
+                    ->trigger_on_parse()
+                    ->group("Fields");
+            };
+            for (const FieldOption& option : (set & kUserFields) ? UserFieldOptions() : GroupFieldOptions())
+                field(option.name, option.value, "");
+            field("access", "LIST", "access levels 1-16 (1,2,5), none or all");
+        }
+        if (set & kFormat)
+            app->add_option("--format", o.m_format, "json or csv; else by the file's extension")
+                ->type_name("json|csv")
+                ->check(Takes([](const std::string& v) { return v == "json" || v == "csv"; }, "takes json or csv"));
+        if (set & kOutput) app->add_option("-o,--output", o.m_output, "write to OUT")->type_name("OUT");
+        if (set & kImportMode) {
+            app->add_option_function<std::string>(
+                   "--mode", [&o](const std::string& mode) { o.m_replace = mode == "replace"; },
+                   "merge (the default) or replace")
+                ->type_name("merge|replace")
+                ->check(Takes([](const std::string& v) { return v == "merge" || v == "replace"; },
+                              "takes merge or replace"));
+            app->add_flag("--dry-run", o.m_dryRun, "report only, write nothing");
+        }
+        app->footer(parent != &m_root ? std::string(kEditDetails) + "\n" + kExitStatus : std::string(kExitStatus));
+    }
+
+    CCliOptions& m_options;
+    CLI::App m_root{"", "rtusers"};
+    std::map<const CLI::App*, CliCommand> m_topics;
+};
+
+// The message of an option the command has not: not UTF-8, a field the record has not, an option of
+// another command, or one of none.
+std::string OptionError(const CCommandLine& line, const CommandSpec& spec, const std::string& argument) {
+    if (const std::string fault = Utf8Fault(argument); !fault.empty())
+        return "the option '" + TerminalBytes(argument) + "' is no valid UTF-8: " + fault;
+    const std::string option = argument.substr(0, argument.find('='));
+    if (IsFieldOption(option)) {
+        std::string error;
+        const std::vector<std::pair<std::string, std::string>> field = {{option.substr(2), ""}};
+        if (spec.options & kUserFields) {
+            UserChanges changes;
+            if (!ParseUserChanges(field, changes, error)) return error;
+        } else if (spec.options & kGroupFields) {
+            GroupChanges changes;
+            if (!ParseGroupChanges(field, changes, error)) return error;
+        } else {
+            return std::string("field options do not apply to ") + spec.words;
+        }
+    }
+    if (line.FindOption(option) != nullptr)
+        return "option " + (option.rfind("--", 0) == 0 ? option : option.substr(0, 2)) + " does not apply to " +
+               spec.words;
+    return "unknown option '" + TerminalBytes(argument) + "'";
 }
 
-const char* OperandText(CliCommand command) {
-    switch (command) {
-        case CliCommand::Show:
-        case CliCommand::Check:
-        case CliCommand::Export:
-            return "one users file";
-        case CliCommand::Convert:
-            return "an input and an output file";
-        case CliCommand::Import:
-            return "a users file and a source file";
-        case CliCommand::Diff:
-            return "two users files";
-        case CliCommand::UserRename:
-        case CliCommand::GroupRename:
-            return "a users file, the old name and the new name";
-        default:
-            return "a users file and a name";
+// The one-line message of a command line CLI11 refused.
+std::string UsageError(const CCommandLine& line, const CLI::App& app, const CommandSpec& spec,
+                       const CLI::ParseError& failure) {
+    // What the command was not given for: an option, or operands beyond its own.
+    bool operandsOnly = false;
+    bool extraOperands = false;
+    for (const std::string& argument : app.remaining()) {
+        if (argument == "--" && !operandsOnly) {
+            operandsOnly = true;
+        } else if (!operandsOnly && argument.size() > 1 && argument[0] == '-') {
+            return OptionError(line, spec, argument);
+        } else {
+            extraOperands = true;
+        }
     }
+    const std::string text = failure.what();
+    const std::string name = text.substr(0, text.find(": "));
+    if (extraOperands) return std::string("expected ") + spec.operandText;
+    if (dynamic_cast<const CLI::RequiredError*>(&failure)) {
+        for (const CLI::Option* option : app.get_options())
+            if (option->get_required() && option->count() == 0)
+                return option->get_positional()
+                           ? std::string("expected ") + spec.operandText
+                           : std::string(spec.words) + " needs " + option->get_name() + " " + option->get_type_name();
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&failure)) return name + " needs a value";
+    if (dynamic_cast<const CLI::ValidationError*>(&failure) && name.size() < text.size())
+        return name + " " + text.substr(name.size() + 2);
+    return text;
 }
 
 // The arguments that are text (names, group names, field options and their values) must be UTF-8;
 // paths go to the system as the bytes they are. False with a message naming the argument.
-bool CheckTextArguments(const CCliOptions& options, std::string& error) {
+bool CheckTextArguments(const CCliOptions& options, const CommandSpec& spec, std::string& error) {
     auto check = [&](const std::string& text, const std::string& what) {
         const std::string fault = Utf8Fault(text);
         if (fault.empty()) return true;
         error = what + " '" + TerminalBytes(text) + "' is no valid UTF-8: " + fault;
         return false;
     };
-    if (IsEdit(options.m_command)) {
-        const bool rename = options.m_command == CliCommand::UserRename || options.m_command == CliCommand::GroupRename;
-        const std::string record =
-            options.m_command == CliCommand::UserAdd || options.m_command == CliCommand::UserSet ||
-                    options.m_command == CliCommand::UserDelete || options.m_command == CliCommand::UserRename
-                ? "user"
-                : "group";
+    const std::string words = spec.words;
+    const std::string record = words.substr(0, words.find(' '));
+    if (record == "user" || record == "group") {
+        const bool rename = spec.operands.size() == 3;
         if (!check(options.m_files[1], rename ? "the old " + record + " name" : "the " + record + " name"))
             return false;
         if (rename && !check(options.m_files[2], "the new " + record + " name")) return false;
@@ -264,192 +503,94 @@ bool CheckTextArguments(const CCliOptions& options, std::string& error) {
     return true;
 }
 
+// "add, set, delete or rename"
+std::string CommandWords(const CLI::App& app) {
+    std::string text;
+    const auto commands = app.get_subcommands({});
+    for (size_t i = 0; i < commands.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i]->get_name();
+    return text;
+}
+
 }  // namespace
 
-const char* const kCliUsage =
-    "Usage: rtusers COMMAND [OPTIONS] FILE...\n"
-    "\n"
-    "Commands:\n";
-
 std::string CliUsage(CliCommand command) {
-    std::string text;
-    switch (command) {
-        case CliCommand::Show:
-            text = kShowUsage;
-            break;
-        case CliCommand::Check:
-            text = kCheckUsage;
-            break;
-        case CliCommand::Convert:
-            text = kConvertUsage;
-            break;
-        case CliCommand::UserAdd:
-        case CliCommand::UserSet:
-        case CliCommand::UserDelete:
-        case CliCommand::UserRename:
-            text = std::string(kUserUsage) + kEditDetails;
-            break;
-        case CliCommand::GroupAdd:
-        case CliCommand::GroupSet:
-        case CliCommand::GroupDelete:
-        case CliCommand::GroupRename:
-            text = std::string(kGroupUsage) + kEditDetails;
-            break;
-        case CliCommand::Export:
-            text = kExportUsage;
-            break;
-        case CliCommand::Import:
-            text = kImportUsage;
-            break;
-        case CliCommand::Diff:
-            text = kDiffUsage;
-            break;
-        default:
-            return std::string(kCliUsage) + kShowUsage + kCheckUsage + kConvertUsage + kUserUsage + kGroupUsage +
-                   kEditDetails + kExportUsage + kImportUsage + kDiffUsage + kCommonOptions;
-    }
-    return std::string("Usage: rtusers ") + CommandName(command) + " ...\n\n" + text + kCommonOptions;
+    CCliOptions unused;
+    CCommandLine line(unused);
+    CLI::App* app = line.AppOf(command);
+    std::string path;
+    for (const CLI::App* parent = app->get_parent(); parent != nullptr; parent = parent->get_parent())
+        path = parent->get_name() + (path.empty() ? "" : " " + path);
+    return app->help(path);
 }
 
 bool ParseCliOptions(const std::vector<std::string>& arguments, CCliOptions& options, std::string& error) {
     options = CCliOptions();
-    std::vector<std::string> words;  // the command words and operands, in order
-    std::vector<std::string> given;  // the options given, for the check against the command
+    CCommandLine line(options);
+
+    // The command words are the first words that are neither options nor their values; CLI11 reads
+    // them first, as the options may come before them.
+    std::vector<size_t> words;
     bool help = false;
+    bool operandsOnly = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        auto takeValue = [&](std::string& target) {
-            if (i + 1 >= arguments.size()) {
-                error = argument + " needs a value";
-                return false;
-            }
-            target = arguments[++i];
-            return true;
-        };
-        if (argument == "--help" || argument == "-h") {
+        if (operandsOnly || argument.size() < 2 || argument[0] != '-') {
+            words.push_back(i);
+        } else if (argument == "--") {
+            operandsOnly = true;
+        } else if (argument == "--help" || argument == "-h") {
             help = true;
-            continue;
-        }
-        if (argument == "--version") {
+        } else if (argument == "--version") {
             options.m_command = CliCommand::Version;
             return true;
+        } else if (line.TakesValue(argument)) {
+            ++i;
         }
-        std::string option = argument;
-        if (argument == "--json") {
-            options.m_json = true;
-        } else if (argument == "--show-secrets") {
-            options.m_showSecrets = true;
-        } else if (argument == "--encrypt" || argument == "--plain") {
-            options.m_encrypt = argument == "--encrypt";
-            options.m_formGiven = true;
-        } else if (argument == "-e") {
-            options.m_checkDescriptions = true;
-        } else if (argument.size() > 2 && (argument.rfind("-u", 0) == 0 || argument.rfind("-p", 0) == 0)) {
-            int32_t& target = argument[1] == 'u' ? options.m_minNameLength : options.m_minPasswordLength;
-            option = argument.substr(0, 2);
-            if (!ParseNumber(argument.substr(2), target)) {
-                error = "'" + argument + "' needs a whole number after " + option;
-                return false;
-            }
-        } else if (argument == "--descriptions") {
-            if (!takeValue(options.m_descriptionsFile)) return false;
-        } else if (argument == "--key-file") {
-            if (!takeValue(options.m_keyFile)) return false;
-        } else if (argument == "--group") {
-            if (!takeValue(options.m_group)) return false;
-            options.m_groupGiven = true;
-        } else if (argument == "--password-stdin") {
-            options.m_passwordStdin = true;
-        } else if (argument == "--numeric-password-stdin") {
-            options.m_numericPasswordStdin = true;
-        } else if (argument == "--drop-unsaved") {
-            options.m_dropUnsaved = true;
-        } else if (argument == "--wait") {
-            std::string seconds;
-            if (!takeValue(seconds)) return false;
-            if (!ParseNumber(seconds, options.m_waitSeconds)) {
-                error = "--wait takes a whole number of seconds";
-                return false;
-            }
-        } else if (argument == "--format") {
-            if (!takeValue(options.m_format)) return false;
-            if (options.m_format != "json" && options.m_format != "csv") {
-                error = "--format takes json or csv";
-                return false;
-            }
-        } else if (argument == "-o" || argument == "--output") {
-            option = "-o";
-            if (!takeValue(options.m_output)) return false;
-        } else if (argument == "--mode") {
-            std::string mode;
-            if (!takeValue(mode)) return false;
-            if (mode != "merge" && mode != "replace") {
-                error = "--mode takes merge or replace";
-                return false;
-            }
-            options.m_replace = mode == "replace";
-        } else if (argument == "--dry-run") {
-            options.m_dryRun = true;
-        } else if (argument == "--access" || IsFieldOption(argument)) {
-            option = "--field";
-            std::string value;
-            if (!takeValue(value)) return false;
-            options.m_fields.emplace_back(argument.substr(2), value);
-        } else if (argument == "--") {
-            for (++i; i < arguments.size(); ++i) words.push_back(arguments[i]);
-            continue;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            error = "unknown option '" + argument + "'";
-            return false;
-        } else {
-            words.push_back(argument);
-            continue;
-        }
-        given.push_back(option);
     }
-
+    CLI::App* app = &line.Root();
     size_t commandWords = 0;
-    if (!words.empty()) {
-        options.m_command = CommandOf(words[0], words.size() > 1 ? words[1] : std::string());
-        if (options.m_command != CliCommand::None) commandWords = IsEdit(options.m_command) ? 2 : 1;
+    while (commandWords < words.size()) {
+        const std::string& word = arguments[words[commandWords]];
+        const auto next = app->get_subcommands([&](const CLI::App* sub) { return sub->get_name() == word; });
+        if (next.empty()) break;
+        app = const_cast<CLI::App*>(next.front());
+        ++commandWords;
     }
     if (help) {
-        options.m_helpTopic = options.m_command;
-        if (options.m_command == CliCommand::None && !words.empty() && (words[0] == "user" || words[0] == "group"))
-            options.m_helpTopic = words[0] == "user" ? CliCommand::UserAdd : CliCommand::GroupAdd;
         options.m_command = CliCommand::Help;
+        options.m_helpTopic = line.CommandOf(app);
         return true;
     }
-    if (words.empty()) {
-        error = "no command given";
+    if (app == &line.Root()) {
+        error = words.empty() ? "no command given" : "unknown command '" + TerminalBytes(arguments[words[0]]) + "'";
         return false;
     }
-    if (options.m_command == CliCommand::None) {
-        if ((words[0] == "user" || words[0] == "group") && words.size() > 1)
-            error = "unknown command '" + words[0] + " " + words[1] + "': add, set, delete or rename";
-        else if (words[0] == "user" || words[0] == "group")
-            error = "'" + words[0] + "' needs add, set, delete or rename";
-        else
-            error = "unknown command '" + words[0] + "'";
+    if (!app->get_subcommands({}).empty()) {
+        error = commandWords < words.size()
+                    ? "unknown command '" + app->get_name() + " " + TerminalBytes(arguments[words[commandWords]]) +
+                          "': " + CommandWords(*app)
+                    : "'" + app->get_name() + "' needs " + CommandWords(*app);
         return false;
     }
-    options.m_files.assign(words.begin() + static_cast<std::ptrdiff_t>(commandWords), words.end());
-    for (const std::string& option : given) {
-        if (!Applies(option, options.m_command)) {
-            error = (option == "--field" ? std::string("field options") : "option " + option) + " do" +
-                    (option == "--field" ? "" : "es") + " not apply to " + CommandName(options.m_command);
-            return false;
-        }
-    }
-    if (options.m_files.size() != OperandCount(options.m_command)) {
-        error = std::string("expected ") + OperandText(options.m_command);
+    const CommandSpec& spec = *line.SpecOf(app);
+    options.m_command = spec.command;
+
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> ordered;
+    for (size_t i = 0; i < commandWords; ++i) ordered.push_back(arguments[words[i]]);
+    for (size_t i = 0; i < arguments.size(); ++i)
+        if (std::find(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(commandWords), i) ==
+            words.begin() + static_cast<std::ptrdiff_t>(commandWords))
+            ordered.push_back(arguments[i]);
+    std::reverse(ordered.begin(), ordered.end());
+    try {
+        line.Root().parse(ordered);
+    } catch (const CLI::ParseError& failure) {
+        error = UsageError(line, *app, spec, failure);
         return false;
     }
-    if (options.m_command == CliCommand::UserAdd && !options.m_groupGiven) {
-        error = "user add needs --group G";
-        return false;
-    }
-    return CheckTextArguments(options, error);
+    return CheckTextArguments(options, spec, error);
 }
 
 }  // namespace editusr

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of rtusers: a command (one word, or two for the editing commands), its files and
-// options, in any order.
+// options, in any order. Each command declares its operands and options once, as a CLI11 subcommand.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +27,8 @@ enum class CliCommand {
     Export,
     Import,
     Diff,
+    UserCommands,   // as a help topic only: the user commands together
+    GroupCommands,  // as a help topic only: the group commands together
 };
 
 struct CCliOptions {
@@ -64,9 +66,7 @@ struct CCliOptions {
 // files.
 bool ParseCliOptions(const std::vector<std::string>& arguments, CCliOptions& options, std::string& error);
 
-// The help of one command; the whole usage for None.
+// The help of one command, made from its declaration; the whole usage for None.
 std::string CliUsage(CliCommand command);
-
-extern const char* const kCliUsage;
 
 }  // namespace editusr

@@ -167,7 +167,31 @@ bool CheckStored(typename Record::Field field, std::u16string_view value, std::s
     return false;
 }
 
+template <class Record>
+std::vector<FieldOption> FieldOptionsOf() {
+    std::vector<FieldOption> options;
+    for (const auto& info : Record::Fields()) {
+        const Kind kind = RuleOf(info.name).kind;
+        if (kind == Kind::Refused) continue;
+        const char* value = kind == Kind::Flag     ? "true|false"
+                            : kind == Kind::Number ? "N"
+                            : kind == Kind::Level  ? "LEVEL"
+                            : kind == Kind::Mask   ? "MASK"
+                                                   : "TEXT";
+        options.push_back({Utf16ToUtf8(info.name), value});
+    }
+    return options;
+}
+
 }  // namespace
+
+std::vector<FieldOption> UserFieldOptions() {
+    return FieldOptionsOf<CUser>();
+}
+
+std::vector<FieldOption> GroupFieldOptions() {
+    return FieldOptionsOf<CUserGroup>();
+}
 
 bool ParseLevel(std::string_view text, std::u16string& stored) {
     if (text == "-1") {

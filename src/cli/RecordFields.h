@@ -36,6 +36,16 @@ bool ParseUserChanges(const std::vector<std::pair<std::string, std::string>>& op
 bool ParseGroupChanges(const std::vector<std::pair<std::string, std::string>>& options, GroupChanges& changes,
                        std::string& error);
 
+// A field the command line sets: its option name without "--" and what its value is, for the help.
+struct FieldOption {
+    std::string name;
+    const char* value;
+};
+// The fields of a user or a group that the options above take, in the record's order (--access not
+// included).
+std::vector<FieldOption> UserFieldOptions();
+std::vector<FieldOption> GroupFieldOptions();
+
 // Whether value is one the field may hold as a record of a source (import) gives it: the stored form
 // the options above store (a level or a mask as its stored number, a flag as true or false, a number
 // as a whole number), or empty where a file made elsewhere may leave the field out. Text fields,

@@ -77,10 +77,10 @@ TEST(EditOptions, CommandWordsOperandsAndOptionsOfOtherCommands) {
         {{"user", "delete", "f", "anna", "--Email", "x"}, false, CliCommand::UserDelete},
         {{"group", "set", "f", "g", "--password-stdin"}, false, CliCommand::GroupSet},
         {{"export", "f", "--mode", "merge"}, false, CliCommand::Export},
-        {{"import", "f", "s", "--mode", "all"}, false, CliCommand::None},  // refused before the command is read
+        {{"import", "f", "s", "--mode", "all"}, false, CliCommand::Import},
         {{"user", "move", "f", "a"}, false, CliCommand::None},
         {{"user"}, false, CliCommand::None},
-        {{"user", "set", "f", "anna", "--Email"}, false, CliCommand::None},  // no value
+        {{"user", "set", "f", "anna", "--Email"}, false, CliCommand::UserSet},  // no value
     };
     for (const Case& c : cases) {
         CCliOptions options;
@@ -103,12 +103,41 @@ TEST(EditOptions, CommandWordsOperandsAndOptionsOfOtherCommands) {
     }
 }
 
+TEST(EditOptions, FieldOptionsTakeTheirValueAfterASpaceOrAnEqualsSign) {
+    auto fields = [](const std::vector<std::string>& arguments) {
+        CCliOptions options;
+        std::string error;
+        EXPECT_TRUE(ParseCliOptions(arguments, options, error)) << error;
+        return options.m_fields;
+    };
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Email", "foo@x"}, {"Level", "-1"}, {"access", "1,2"}, {"Description", "a=b"}};
+    EXPECT_EQ(fields({"user", "set", "f", "anna", "--Email", "foo@x", "--Level", "-1", "--access", "1,2",
+                      "--Description", "a=b"}),
+              expected);
+    EXPECT_EQ(fields({"--Email=foo@x", "user", "set", "f", "--Level=-1", "anna", "--access=1,2", "--Description=a=b"}),
+              expected);
+}
+
 TEST_F(EditCommands, EveryCommandHasItsHelp) {
     for (const char* command : {"show", "check", "convert", "user", "group", "export", "import", "diff"}) {
         Outcome help = Run({command, "--help"});
         EXPECT_EQ(help.exitCode, 0) << command;
         EXPECT_NE(help.out.find(std::string("  ") + command), std::string::npos) << help.out;
     }
+    // A command's help lists the options it declares, the field options among them, with its text.
+    Outcome add = Run({"user", "add", "--help"});
+    EXPECT_EQ(add.exitCode, 0);
+    for (const char* text :
+         {"Usage: rtusers user add [OPTIONS] FILE NAME", "  user add FILE NAME --group G [--FIELD VALUE ...]",
+          "A new user of group G, as the editor makes it", "--group G", "--password-stdin", "--Email TEXT",
+          "--Level LEVEL", "--AccDisabled true|false", "--access LIST", "--key-file F",
+          "Fields are the attributes of the users file"})
+        EXPECT_NE(add.out.find(text), std::string::npos) << text << "\n" << add.out;
+    for (const char* absent :
+         {"--Password TEXT", "--Name TEXT", "--TimePassword TEXT", "--DefLevel LEVEL", "--mode", "--json"})
+        EXPECT_EQ(add.out.find(absent), std::string::npos) << absent;
+    EXPECT_NE(Run({"group", "set", "--help"}).out.find("--DefLevel LEVEL"), std::string::npos);
 }
 
 TEST_F(EditCommands, TheEditorsRulesRefuseAndLeaveTheFileUntouched) {
