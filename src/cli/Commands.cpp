@@ -21,14 +21,14 @@ int RunCommand(const std::vector<std::string>& arguments, std::istream& input);
 }  // namespace
 
 int RunRtUsers(const std::vector<std::string>& arguments, std::istream& input) {
-    // A failure nothing below handles (no memory) ends the command, never the program: what it was
-    // writing is abandoned, so no file has changed.
+    // A failure nothing below handles (no memory) ends the command, never the program. A save it met
+    // before the rename is abandoned, so the file is as it was.
     try {
         return RunCommand(arguments, input);
     } catch (const std::bad_alloc&) {
-        Fail("out of memory; nothing was changed");
+        Fail("out of memory");
     } catch (const std::exception& failure) {
-        Fail(std::string("failed: ") + failure.what() + "; nothing was changed");
+        Fail(std::string("failed: ") + failure.what());
     }
     return kFileError;
 }

@@ -265,6 +265,8 @@ bool CAtomicFile::Close() {
         m_lastError.m_cause = FileErrorCause::ChangedOnDisk;
     }
     if (ok && m_unnamed) ok = LinkTemporary();
+    // Nothing after the rename may fail for want of memory: the save has happened by then.
+    const std::string folder = FolderOf(m_targetPath);
     // The file written stays open through the rename when its identity is to be taken afterwards.
     const int written = ok && m_guard.recordIdentity ? ::dup(m_fd) : -1;
     int fd = m_fd;
@@ -279,7 +281,7 @@ bool CAtomicFile::Close() {
         return false;
     }
     m_tempPath.clear();
-    SyncFolder(FolderOf(m_targetPath));
+    SyncFolder(folder);
     return true;
 }
 

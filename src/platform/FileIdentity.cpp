@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <thread>
-#include <vector>
 
 namespace editusr {
 
@@ -44,6 +44,8 @@ namespace {
 // How long taking an identity waits for the clock to move past the file's times before it reads the
 // content for a digest instead: a few ticks of the kernel's clock.
 constexpr auto kSettleWait = std::chrono::milliseconds(30);
+// The content is read for a digest this many bytes at a time.
+constexpr size_t kDigestPiece = size_t(1) << 20;
 
 struct timespec CoarseNow() {
     struct timespec now {};
@@ -65,7 +67,7 @@ bool TimesCanHideAChange(const struct stat& info, const struct timespec& now) {
 
 }  // namespace
 
-std::optional<CFileIdentity> CFileIdentity::OfOpenFile(int fd) {
+std::optional<CFileIdentity> CFileIdentity::OfOpenFile(int fd) noexcept {
     const auto deadline = std::chrono::steady_clock::now() + kSettleWait;
     for (;;) {
         // The clock first: every change made after this moment gets a change time at or past it.
@@ -107,19 +109,20 @@ bool CFileIdentity::MatchesPath(const std::string& nativePath) const {
     return same;
 }
 
-std::optional<CFileIdentity::Digest> CFileIdentity::DigestOf(int fd) {
+std::optional<CFileIdentity::Digest> CFileIdentity::DigestOf(int fd) noexcept {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
-    std::vector<char> buffer(size_t(1) << 20);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kDigestPiece]);
+    if (!buffer) return std::nullopt;
     off_t at = 0;
     for (;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+        const ssize_t n = ::pread(fd, buffer.get(), kDigestPiece, at);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
         }
         if (n == 0) break;
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n)) != 1) return std::nullopt;
+        if (EVP_DigestUpdate(context.get(), buffer.get(), static_cast<size_t>(n)) != 1) return std::nullopt;
         at += n;
     }
     Digest digest{};

@@ -23,8 +23,8 @@ public:
     // No file: a save expects that none has appeared at the path meanwhile.
     static CFileIdentity Missing() { return CFileIdentity(); }
     // The open regular file behind fd, as it is now. The descriptor must be open for reading when the
-    // digest may be needed. None when fd cannot be examined.
-    static std::optional<CFileIdentity> OfOpenFile(int fd);
+    // digest may be needed. None when fd cannot be examined (or the digest cannot be had).
+    static std::optional<CFileIdentity> OfOpenFile(int fd) noexcept;
 
     bool Exists() const { return m_exists; }
     bool HasDigest() const { return m_digest.has_value(); }
@@ -35,7 +35,7 @@ public:
     bool MatchesPath(const std::string& nativePath) const;
 
     // SHA-256 of the whole content of fd, read from its start without moving its position.
-    static std::optional<Digest> DigestOf(int fd);
+    static std::optional<Digest> DigestOf(int fd) noexcept;
 
     bool operator==(const CFileIdentity&) const = default;
 
