@@ -141,7 +141,7 @@ enum OptionSet : unsigned {
 
 // One command: its words, operands (as their help names, and as the error of a wrong count says them),
 // its help paragraph and its options.
-struct CommandSpec {
+struct CommandDeclaration {
     CliCommand command;
     const char* words;
     std::vector<const char*> operands;
@@ -150,8 +150,8 @@ struct CommandSpec {
     unsigned options;
 };
 
-const std::vector<CommandSpec>& Commands() {
-    static const std::vector<CommandSpec> commands = {
+const std::vector<CommandDeclaration>& Commands() {
+    static const std::vector<CommandDeclaration> commands = {
         {CliCommand::Show, "show", {"FILE"}, "one users file", kShowUsage, kJson | kSecrets},
         {CliCommand::Check, "check", {"FILE"}, "one users file", kCheckUsage, kRules | kDescriptions},
         {CliCommand::Convert, "convert", {"IN", "OUT"}, "an input and an output file", kConvertUsage, kForm},
@@ -264,7 +264,7 @@ public:
         m_root.require_subcommand(1);
         m_root.footer(std::string("\nEditing commands (user, group):\n") + kEditDetails + "\n" + kCommonOptions + "\n" +
                       kExitStatus);
-        for (const CommandSpec& spec : Commands()) Declare(spec);
+        for (const CommandDeclaration& declared : Commands()) Declare(declared);
         m_topics[Find("user")] = CliCommand::UserCommands;
         m_topics[Find("group")] = CliCommand::GroupCommands;
     }
@@ -276,9 +276,9 @@ public:
         auto found = m_topics.find(app);
         return found == m_topics.end() ? CliCommand::None : found->second;
     }
-    const CommandSpec* SpecOf(const CLI::App* app) const {
-        for (const CommandSpec& spec : Commands())
-            if (CommandOf(app) == spec.command) return &spec;
+    const CommandDeclaration* DeclarationOf(const CLI::App* app) const {
+        for (const CommandDeclaration& declared : Commands())
+            if (CommandOf(app) == declared.command) return &declared;
         return nullptr;
     }
     CLI::App* AppOf(CliCommand command) {
@@ -317,8 +317,8 @@ private:
         return nullptr;
     }
 
-    void Declare(const CommandSpec& spec) {
-        const std::string words = spec.words;
+    void Declare(const CommandDeclaration& declared) {
+        const std::string words = declared.words;
         const size_t space = words.find(' ');
         CLI::App* parent = &m_root;
         if (space != std::string::npos) {
@@ -329,11 +329,12 @@ private:
                 parent->footer(std::string(kEditDetails) + "\n" + kExitStatus);
             }
         }
-        CLI::App* app = parent->add_subcommand(words.substr(space == std::string::npos ? 0 : space + 1), spec.usage);
+        CLI::App* app =
+            parent->add_subcommand(words.substr(space == std::string::npos ? 0 : space + 1), declared.usage);
         app->group("Commands");
-        m_topics[app] = spec.command;
+        m_topics[app] = declared.command;
         CCliOptions& o = m_options;
-        for (const char* operand : spec.operands)
+        for (const char* operand : declared.operands)
             app->add_option_function<std::string>(operand,
                                                   [&o](const std::string& value) { o.m_files.push_back(value); })
                 ->required()
@@ -343,7 +344,7 @@ private:
         app->add_option("--wait", o.m_waitSeconds, kWaitHelp)
             ->type_name("SECONDS")
             ->check(Takes(IsWholeNumber, "takes a whole number of seconds"));
-        const unsigned set = spec.options;
+        const unsigned set = declared.options;
         if (set & kJson) app->add_flag("--json", o.m_json, "write JSON");
         if (set & kSecrets)
             app->add_flag("--show-secrets", o.m_showSecrets, "show passwords and numeric passwords instead of ***");
@@ -426,31 +427,31 @@ private:
 
 // The message of an option the command has not: not UTF-8, a field the record has not, an option of
 // another command, or one of none.
-std::string OptionError(const CCommandLine& line, const CommandSpec& spec, const std::string& argument) {
+std::string OptionError(const CCommandLine& line, const CommandDeclaration& declared, const std::string& argument) {
     if (const std::string fault = Utf8Fault(argument); !fault.empty())
         return "the option '" + TerminalBytes(argument) + "' is no valid UTF-8: " + fault;
     const std::string option = argument.substr(0, argument.find('='));
     if (IsFieldOption(option)) {
         std::string error;
         const std::vector<std::pair<std::string, std::string>> field = {{option.substr(2), ""}};
-        if (spec.options & kUserFields) {
+        if (declared.options & kUserFields) {
             UserChanges changes;
             if (!ParseUserChanges(field, changes, error)) return error;
-        } else if (spec.options & kGroupFields) {
+        } else if (declared.options & kGroupFields) {
             GroupChanges changes;
             if (!ParseGroupChanges(field, changes, error)) return error;
         } else {
-            return std::string("field options do not apply to ") + spec.words;
+            return std::string("field options do not apply to ") + declared.words;
         }
     }
     if (line.FindOption(option) != nullptr)
         return "option " + (option.rfind("--", 0) == 0 ? option : option.substr(0, 2)) + " does not apply to " +
-               spec.words;
+               declared.words;
     return "unknown option '" + TerminalBytes(argument) + "'";
 }
 
 // The one-line message of a command line CLI11 refused.
-std::string UsageError(const CCommandLine& line, const CLI::App& app, const CommandSpec& spec,
+std::string UsageError(const CCommandLine& line, const CLI::App& app, const CommandDeclaration& declared,
                        const CLI::ParseError& failure) {
     // What the command was not given for: an option, or operands beyond its own.
     bool operandsOnly = false;
@@ -459,20 +460,20 @@ std::string UsageError(const CCommandLine& line, const CLI::App& app, const Comm
         if (argument == "--" && !operandsOnly) {
             operandsOnly = true;
         } else if (!operandsOnly && argument.size() > 1 && argument[0] == '-') {
-            return OptionError(line, spec, argument);
+            return OptionError(line, declared, argument);
         } else {
             extraOperands = true;
         }
     }
     const std::string text = failure.what();
     const std::string name = text.substr(0, text.find(": "));
-    if (extraOperands) return std::string("expected ") + spec.operandText;
+    if (extraOperands) return std::string("expected ") + declared.operandText;
     if (dynamic_cast<const CLI::RequiredError*>(&failure)) {
         for (const CLI::Option* option : app.get_options())
             if (option->get_required() && option->count() == 0)
-                return option->get_positional()
-                           ? std::string("expected ") + spec.operandText
-                           : std::string(spec.words) + " needs " + option->get_name() + " " + option->get_type_name();
+                return option->get_positional() ? std::string("expected ") + declared.operandText
+                                                : std::string(declared.words) + " needs " + option->get_name() + " " +
+                                                      option->get_type_name();
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&failure)) return name + " needs a value";
     if (dynamic_cast<const CLI::ValidationError*>(&failure) && name.size() < text.size())
@@ -482,17 +483,17 @@ std::string UsageError(const CCommandLine& line, const CLI::App& app, const Comm
 
 // The arguments that are text (names, group names, field options and their values) must be UTF-8;
 // paths go to the system as the bytes they are. False with a message naming the argument.
-bool CheckTextArguments(const CCliOptions& options, const CommandSpec& spec, std::string& error) {
+bool CheckTextArguments(const CCliOptions& options, const CommandDeclaration& declared, std::string& error) {
     auto check = [&](const std::string& text, const std::string& what) {
         const std::string fault = Utf8Fault(text);
         if (fault.empty()) return true;
         error = what + " '" + TerminalBytes(text) + "' is no valid UTF-8: " + fault;
         return false;
     };
-    const std::string words = spec.words;
+    const std::string words = declared.words;
     const std::string record = words.substr(0, words.find(' '));
     if (record == "user" || record == "group") {
-        const bool rename = spec.operands.size() == 3;
+        const bool rename = declared.operands.size() == 3;
         if (!check(options.m_files[1], rename ? "the old " + record + " name" : "the " + record + " name"))
             return false;
         if (rename && !check(options.m_files[2], "the new " + record + " name")) return false;
@@ -573,8 +574,8 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, CCliOptions& opt
                     : "'" + app->get_name() + "' needs " + CommandWords(*app);
         return false;
     }
-    const CommandSpec& spec = *line.SpecOf(app);
-    options.m_command = spec.command;
+    const CommandDeclaration& declared = *line.DeclarationOf(app);
+    options.m_command = declared.command;
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> ordered;
@@ -587,10 +588,10 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, CCliOptions& opt
     try {
         line.Root().parse(ordered);
     } catch (const CLI::ParseError& failure) {
-        error = UsageError(line, *app, spec, failure);
+        error = UsageError(line, *app, declared, failure);
         return false;
     }
-    return CheckTextArguments(options, spec, error);
+    return CheckTextArguments(options, declared, error);
 }
 
 }  // namespace editusr
