@@ -14,14 +14,11 @@
 namespace editusr {
 namespace {
 
-bool IsSecret(std::u16string_view field) {
-    return field == u"Password" || field == u"NumericPassword";
-}
-
 // The differences of one kind of record, by exact name.
 struct Differences {
     struct Change {
         std::u16string field, from, to;
+        bool secret;  // shown as "changed" only
     };
     struct Changed {
         std::u16string name, group;
@@ -63,7 +60,8 @@ Differences Compare(const Collection& a, const Collection& b) {
             const std::u16string_view from = left.Get(info.field);
             const std::u16string_view to = other.Get(info.field);
             if (from != to)
-                changed.changes.push_back({std::u16string(info.name), std::u16string(from), std::u16string(to)});
+                changed.changes.push_back({std::u16string(info.name), std::u16string(from), std::u16string(to),
+                                           info.kind == FieldKind::Secret});
         }
         if (!changed.changes.empty()) differences.changed.push_back(std::move(changed));
     });
@@ -84,9 +82,8 @@ void AppendText(std::string& out, const Differences& differences, bool user) {
         out += "changed " + kind + Label(changed.name, changed.group, user) + '\n';
         for (const auto& change : changed.changes) {
             out += "    " + Utf16ToUtf8(change.field) + ": ";
-            out += IsSecret(change.field)
-                       ? std::string("changed")
-                       : "\"" + TerminalText(change.from) + "\" -> \"" + TerminalText(change.to) + "\"";
+            out += change.secret ? std::string("changed")
+                                 : "\"" + TerminalText(change.from) + "\" -> \"" + TerminalText(change.to) + "\"";
             out += '\n';
         }
     }
@@ -107,9 +104,8 @@ nlohmann::json Json(const Differences& differences, bool user) {
         nlohmann::json fields = nlohmann::json::object();
         for (const auto& change : record.changes) {
             fields[Utf16ToUtf8(change.field)] =
-                IsSecret(change.field)
-                    ? nlohmann::json("changed")
-                    : nlohmann::json{{"From", Utf16ToUtf8(change.from)}, {"To", Utf16ToUtf8(change.to)}};
+                change.secret ? nlohmann::json("changed")
+                              : nlohmann::json{{"From", Utf16ToUtf8(change.from)}, {"To", Utf16ToUtf8(change.to)}};
         }
         json["Fields"] = std::move(fields);
         changed.push_back(std::move(json));

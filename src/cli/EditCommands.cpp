@@ -1,6 +1,6 @@
-// user add|set|delete|rename and group add|set|delete|rename: each edit goes through the record rules
-// the editor window uses (CRecordEditor), with the values the window would hold, so that the file
-// written is the one the window would write after the same edits.
+// user add|set|delete|rename and group add|set|delete|rename: each edit fills in the editing form the
+// editor window binds its controls to (CUserForm, CGroupForm) and commits it, so that the file written is
+// the one the window writes after the same edits.
 
 #include <string>
 #include <vector>
@@ -65,10 +65,16 @@ const std::u16string* Changed(const std::vector<FieldChange<Field>>& changes, Fi
     return value;
 }
 
-template <class Record, class Changes>
-void Apply(Record& values, const Changes& changes, bool carried) {
+template <class Field>
+bool IsCarried(const FieldChange<Field>& change) {
+    return KindOf(change.first) == FieldKind::Carried;
+}
+
+// The changes of the fields the window has a control for, into the form; or of the others, into the record.
+template <class Target, class Changes>
+void Apply(Target& target, const Changes& changes, bool carried) {
     for (const auto& change : changes)
-        if (IsCarriedField(change.first) == carried) ApplyChange(values, change);
+        if (IsCarried(change) == carried) ApplyChange(target, change);
 }
 
 // The checks of the fields a user edit changes, before anything changes.
@@ -111,19 +117,15 @@ int UserCommand(const CCliOptions& options, std::istream& input, CUsersFileEdit&
         std::optional<std::u16string> group = GroupOption(edit, options);
         if (!group) return kRefused;
         if (!CheckUserChanges(edit, changes, CUser(), name)) return kRefused;
-        // As in the window: New User makes a user with the first free name, then its name is typed.
-        const std::optional<CUser> added = editor.AddNewUser(*group, now);
-        if (!added) {
+        // New User makes a user with the first free name; then its name and fields are typed.
+        CUserForm form;
+        if (!form.AddNew(editor, *group, now, BuiltInText)) {
             Fail(Text(IDS_NO_FREE_NAME));
             return kRefused;
         }
-        CUser values = NewUserValues();
-        values.Set(CUser::Name, name);
-        Apply(values, changes, false);
-        const bool typed = name != added->Get(CUser::Name) ||
-                           std::any_of(changes.begin(), changes.end(),
-                                       [](const auto& change) { return !IsCarriedField(change.first); });
-        if (typed) editor.CommitUser(added->Get(CUser::Name), u"", values, now);
+        form.Value(CUser::Name) = name;
+        Apply(form, changes, false);
+        form.Commit(editor, now);
         return FinishUser(edit, name, changes, std::nullopt);
     }
 
@@ -139,18 +141,20 @@ int UserCommand(const CCliOptions& options, std::istream& input, CUsersFileEdit&
             std::optional<std::u16string> group;
             if (options.m_groupGiven && !(group = GroupOption(edit, options))) return kRefused;
             if (!CheckUserChanges(edit, changes, stored, name)) return kRefused;
-            CUser values = ShownValues(stored);
-            Apply(values, changes, false);
-            editor.CommitUser(name, stored.Get(CUser::Password), values, now);
+            CUserForm form;
+            form.Show(stored, BuiltInText);
+            Apply(form, changes, false);
+            form.Commit(editor, now);
             return FinishUser(edit, name, changes, group);
         }
         case CliCommand::UserRename: {
             const std::u16string newName = FromUtf8(options.m_files[2]);
             if (newName == name) return kOk;
             if (!edit.CheckNewName(newName, true, name)) return kRefused;
-            CUser values = ShownValues(stored);
-            values.Set(CUser::Name, newName);
-            editor.CommitUser(name, stored.Get(CUser::Password), values, now);
+            CUserForm form;
+            form.Show(stored, BuiltInText);
+            form.Value(CUser::Name) = newName;
+            form.Commit(editor, now);
             return edit.Save();
         }
         case CliCommand::UserDelete:
@@ -172,7 +176,7 @@ int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
     }
     // After the window's commit, the fields it carries over.
     auto finish = [&](const std::u16string& stored) {
-        if (std::any_of(changes.begin(), changes.end(), [](const auto& c) { return IsCarriedField(c.first); })) {
+        if (std::any_of(changes.begin(), changes.end(), [](const auto& c) { return IsCarried(c); })) {
             CUserGroup group = edit.Groups().GetGroup(stored);
             Apply(group, changes, /*carried=*/true);
             edit.Groups().SetGroup(std::move(group));
@@ -187,16 +191,15 @@ int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
 
     if (options.m_command == CliCommand::GroupAdd) {
         if (!edit.CheckNewName(name, false) || !checkDescription(CUserGroup(), name)) return kRefused;
-        // As in the window: New Group makes a group with the first free name, then its name is typed.
-        const std::optional<CUserGroup> added = editor.AddNewGroup();
-        if (!added) {
+        // New Group makes a group with the first free name; then its name and fields are typed.
+        CGroupForm form;
+        if (!form.AddNew(editor, BuiltInText)) {
             Fail(Text(IDS_NO_FREE_NAME));
             return kRefused;
         }
-        CUserGroup values = NewGroupValues();
-        values.Set(CUserGroup::Name, name);
-        Apply(values, changes, false);
-        editor.CommitGroup(added->Get(CUserGroup::Name), values);
+        form.Value(CUserGroup::Name) = name;
+        Apply(form, changes, false);
+        form.Commit(editor);
         return finish(name);
     }
 
@@ -206,18 +209,20 @@ int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
     switch (options.m_command) {
         case CliCommand::GroupSet: {
             if (!checkDescription(stored, *found)) return kRefused;
-            CUserGroup values = ShownValues(stored);
-            Apply(values, changes, false);
-            editor.CommitGroup(*found, values);
+            CGroupForm form;
+            form.Show(stored, BuiltInText);
+            Apply(form, changes, false);
+            form.Commit(editor);
             return finish(*found);
         }
         case CliCommand::GroupRename: {
             const std::u16string newName = FromUtf8(options.m_files[2]);
             if (newName == *found) return kOk;
             if (!edit.CheckNewName(newName, false, *found)) return kRefused;
-            CUserGroup values = ShownValues(stored);
-            values.Set(CUserGroup::Name, newName);
-            editor.CommitGroup(*found, values);
+            CGroupForm form;
+            form.Show(stored, BuiltInText);
+            form.Value(CUserGroup::Name) = newName;
+            form.Commit(editor);
             return edit.Save();
         }
         case CliCommand::GroupDelete: {

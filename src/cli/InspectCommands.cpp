@@ -48,13 +48,9 @@ GroupMembers Members(const CRuntimeUsersProject& project) {
     return members;
 }
 
-bool IsSecret(CUser::Field field) {
-    return field == CUser::Password || field == CUser::NumericPassword;
-}
-
 std::u16string_view UserValue(const CUser& user, CUser::Field field, bool showSecrets) {
     const std::u16string_view value = user.Get(field);
-    if (IsSecret(field) && !showSecrets && !value.empty()) return u"***";
+    if (KindOf(field) == FieldKind::Secret && !showSecrets && !value.empty()) return u"***";
     return value;
 }
 

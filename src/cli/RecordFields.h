@@ -1,7 +1,6 @@
 #pragma once
-// The fields of users and groups as rtusers edits them: field options read into stored values, and the
-// values the editor window holds for a record it shows or creates, so that an edit made here rebuilds a
-// record exactly as the window's commit does.
+// The fields of users and groups as rtusers edits them: field options read into stored values, checked and
+// applied to an editing form, by the kind each field has in its record's table.
 
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "model/User.h"
 #include "model/UserGroup.h"
+#include "usersfile/RecordForm.h"
 
 namespace editusr {
 
@@ -24,9 +24,11 @@ struct FieldChange {
 using UserChanges = std::vector<FieldChange<CUser::Field>>;
 using GroupChanges = std::vector<FieldChange<CUserGroup::Field>>;
 
-// The record's field as the change sets it.
-template <class Record, class Field>
-void ApplyChange(Record& record, const FieldChange<Field>& change);
+// The record's field, or the form's value, as the change sets it.
+void ApplyChange(CUser& user, const FieldChange<CUser::Field>& change);
+void ApplyChange(CUserGroup& group, const FieldChange<CUserGroup::Field>& change);
+void ApplyChange(CRecordForm<CUser>& form, const FieldChange<CUser::Field>& change);
+void ApplyChange(CRecordForm<CUserGroup>& form, const FieldChange<CUserGroup::Field>& change);
 
 // The options --Field VALUE and --access LIST (name without "--", value) as stored values, in order.
 // False with a message for a field the record has not or that is not set this way (names, passwords,
@@ -60,17 +62,7 @@ bool ParseLevel(std::string_view text, std::u16string& stored);
 // The stored form of an access mask: access levels 1-16 separated by commas, "none" or "all".
 bool ParseAccessList(std::string_view text, std::u16string& stored);
 
-// The values the window holds for a shown record: what its commit rebuilds from them. The level goes
-// through its shown text, a flag through its check box; the mask stays as stored until a box changes.
-CUser ShownValues(const CUser& user);
-CUserGroup ShownValues(const CUserGroup& group);
-// The values the window holds for a new user or group, before anything is typed: the new record's, as
-// shown.
-CUser NewUserValues();
-CUserGroup NewGroupValues();
-
-// Fields the window has no control for: its commit carries them over from the record replaced.
-bool IsCarriedField(CUser::Field field);
-bool IsCarriedField(CUserGroup::Field field);
+// The texts of the level choices as rtusers shows them: the built-in ones.
+std::u16string BuiltInText(int id);
 
 }  // namespace editusr

@@ -125,7 +125,7 @@ void ImportGroups(const CSourceRecords& source, bool replace, CUserGroupList& gr
             report.Refused(GroupText(*name), faults);
             continue;
         }
-        CUserGroup after = exists ? before : NewGroupValues();
+        CUserGroup after = exists ? before : CGroupForm::NewValues();
         for (const auto& info : CUserGroup::Fields())
             if (record.fields[info.field]) after.Set(info.field, *record.fields[info.field]);
         if (!exists) {
@@ -188,13 +188,13 @@ void ImportUsers(const CSourceRecords& source, bool replace, const CUserGroupLis
             report.Refused(UserText(group, *name), faults);
             continue;
         }
-        CUser after = exists ? before : NewUserValues();
+        CUser after = exists ? before : CUserForm::NewValues();
         bool masked = false;
         for (const auto& info : CUser::Fields()) {
             const std::optional<std::u16string>& value = record.fields[info.field];
             if (!value) continue;
             // A masked secret of an export keeps the secret the user has.
-            if ((info.field == CUser::Password || info.field == CUser::NumericPassword) && *value == kMaskedSecret) {
+            if (info.kind == FieldKind::Secret && *value == kMaskedSecret) {
                 masked = masked || !exists;
                 continue;
             }

@@ -13,13 +13,9 @@ namespace editusr {
 
 namespace {
 
-bool IsSecret(CUser::Field field) {
-    return field == CUser::Password || field == CUser::NumericPassword;
-}
-
 std::u16string_view Shown(const CUser& user, CUser::Field field, bool showSecrets) {
     const std::u16string_view value = user.Get(field);
-    if (IsSecret(field) && !showSecrets && !value.empty()) return kMaskedSecret;
+    if (KindOf(field) == FieldKind::Secret && !showSecrets && !value.empty()) return kMaskedSecret;
     return value;
 }
 

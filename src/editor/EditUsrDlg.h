@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "app/AppSettings.h"
-#include "app/Levels.h"
+#include "usersfile/Levels.h"
 #include "app/Localization.h"
 #include "editor/ItemList.h"
 #include "editor/PageLayout.h"

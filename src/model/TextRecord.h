@@ -1,7 +1,7 @@
 #pragma once
 // The common form of the user and the group record: a fixed set of text fields, listed once in an
-// X-macro table (field name, attribute name in the users file) from which the field enumeration,
-// the field table and the accessors GetX()/SetX() are generated.
+// X-macro table (field name, attribute name in the users file, kind, value of a new record) from which
+// the field enumeration, the field table and the accessors GetX()/SetX() are generated.
 //
 // The values are packed one after another in one string, with the end of each value kept beside it:
 // a record costs one allocation however many of its fields are set, which keeps a file of a hundred
@@ -16,6 +16,20 @@
 
 namespace editusr {
 
+// What a field holds, which says how it is edited, checked and shown.
+enum class FieldKind {
+    Name,     // the record's name, its key
+    Group,    // the name of the user's group
+    Text,     // free text
+    Flag,     // "true" or "false"; only exactly "true" is set
+    Number,   // a whole number
+    Level,    // a user level: a number, 4294967295 for the group's level
+    Mask,     // an access-level mask: access levels 1 to 16 are bits 16 to 31
+    Secret,   // a password, never shown unasked
+    Carried,  // text the editor window has no control for: an edit keeps it as stored
+    Time,     // the time of the last password change, set by the edits
+};
+
 template <class FieldEnum, size_t Count>
 class CTextRecord {
 public:
@@ -23,6 +37,8 @@ public:
         FieldEnum field;
         std::u16string_view name;
         std::u16string_view attribute;  // empty for a field the users file gives by nesting
+        FieldKind kind;
+        std::u16string_view newValue;  // the value of a new record (a new user's TimePassword is the time)
     };
 
     CTextRecord() = default;
@@ -78,14 +94,15 @@ private:
     std::array<uint32_t, Count> m_ends{};  // where each value ends in m_text
 };
 
-#define EDITUSR_FIELD_ENUM_ENTRY(field, attribute) field,
-#define EDITUSR_FIELD_INFO_ENTRY(field, attribute) FieldInfo{field, u## #field, u"" attribute},
-#define EDITUSR_FIELD_ACCESSORS(field, attribute) \
-    std::u16string Get##field() const {           \
-        return std::u16string(Get(field));        \
-    }                                             \
-    void Set##field(std::u16string_view value) {  \
-        Set(field, value);                        \
+#define EDITUSR_FIELD_ENUM_ENTRY(field, attribute, kind, newValue) field,
+#define EDITUSR_FIELD_INFO_ENTRY(field, attribute, kind, newValue) \
+    FieldInfo{field, u## #field, u"" attribute, FieldKind::kind, u"" newValue},
+#define EDITUSR_FIELD_ACCESSORS(field, attribute, kind, newValue) \
+    std::u16string Get##field() const {                           \
+        return std::u16string(Get(field));                        \
+    }                                                             \
+    void Set##field(std::u16string_view value) {                  \
+        Set(field, value);                                        \
     }
 
 }  // namespace editusr

@@ -8,39 +8,40 @@
 
 namespace editusr {
 
-// Field name, attribute name in the users file (empty: not an attribute), in the record's order.
-#define EDITUSR_USER_FIELDS(X)                        \
-    X(Name, "Name")                                   \
-    X(GroupName, "")                                  \
-    X(Password, "Password")                           \
-    X(NumericPassword, "NumericPassword")             \
-    X(Description, "Description")                     \
-    X(ExpDaysPassw, "ExpDaysPassw")                   \
-    X(AccessLevel, "AccessLevel")                     \
-    X(Level, "Level")                                 \
-    X(MobileCountryCode, "MobileCountryCode")         \
-    X(MobileAreaCode, "MobileAreaCode")               \
-    X(MobilePhoneNumber, "MobilePhoneNumber")         \
-    X(VoiceCountryCode, "VoiceCountryCode")           \
-    X(VoiceAreaCode, "VoiceAreaCode")                 \
-    X(VoicePhoneNumber, "VoicePhoneNumber")           \
-    X(FaxCountryCode, "FaxCountryCode")               \
-    X(FaxAreaCode, "FaxAreaCode")                     \
-    X(FaxPhoneNumber, "FaxPhoneNumber")               \
-    X(MessengerRecipient, "MessengerRecipient")       \
-    X(Email, "Email")                                 \
-    X(AccDisabled, "AccDisabled")                     \
-    X(CannotBeChanged, "CannotBeChanged")             \
-    X(EnableAutoLogoff, "EnableAutoLogoff")           \
-    X(CannotChangePassword, "CannotChangePassword")   \
-    X(AutoLogoffSecsTimeout, "AutoLogoffSecsTimeout") \
-    X(WebClientAutoLoggoff, "WebClientAutoLoggoff")   \
-    X(TimePassword, "TimePassword")                   \
-    X(MustChangePassword, "MustChangePassword")       \
-    X(LogonScript, "LogonScript")                     \
-    X(LogoffScript, "LogoffScript")                   \
-    X(Language, "Language")                           \
-    X(SynopticStyleSuorce, "SynopticStyleSuorce")
+// Field name, attribute name in the users file (empty: not an attribute), kind and value of a new user, in
+// the record's order.
+#define EDITUSR_USER_FIELDS(X)                                      \
+    X(Name, "Name", Name, "")                                       \
+    X(GroupName, "", Group, "")                                     \
+    X(Password, "Password", Secret, "")                             \
+    X(NumericPassword, "NumericPassword", Secret, "")               \
+    X(Description, "Description", Text, "")                         \
+    X(ExpDaysPassw, "ExpDaysPassw", Number, "0")                    \
+    X(AccessLevel, "AccessLevel", Mask, "4294967295")               \
+    X(Level, "Level", Level, "4294967295")                          \
+    X(MobileCountryCode, "MobileCountryCode", Text, "")             \
+    X(MobileAreaCode, "MobileAreaCode", Text, "")                   \
+    X(MobilePhoneNumber, "MobilePhoneNumber", Text, "")             \
+    X(VoiceCountryCode, "VoiceCountryCode", Text, "")               \
+    X(VoiceAreaCode, "VoiceAreaCode", Text, "")                     \
+    X(VoicePhoneNumber, "VoicePhoneNumber", Text, "")               \
+    X(FaxCountryCode, "FaxCountryCode", Text, "")                   \
+    X(FaxAreaCode, "FaxAreaCode", Text, "")                         \
+    X(FaxPhoneNumber, "FaxPhoneNumber", Text, "")                   \
+    X(MessengerRecipient, "MessengerRecipient", Text, "")           \
+    X(Email, "Email", Text, "")                                     \
+    X(AccDisabled, "AccDisabled", Flag, "false")                    \
+    X(CannotBeChanged, "CannotBeChanged", Flag, "false")            \
+    X(EnableAutoLogoff, "EnableAutoLogoff", Flag, "true")           \
+    X(CannotChangePassword, "CannotChangePassword", Flag, "true")   \
+    X(AutoLogoffSecsTimeout, "AutoLogoffSecsTimeout", Number, "60") \
+    X(WebClientAutoLoggoff, "WebClientAutoLoggoff", Number, "0")    \
+    X(TimePassword, "TimePassword", Time, "")                       \
+    X(MustChangePassword, "MustChangePassword", Flag, "false")      \
+    X(LogonScript, "LogonScript", Carried, "")                      \
+    X(LogoffScript, "LogoffScript", Carried, "")                    \
+    X(Language, "Language", Text, "")                               \
+    X(SynopticStyleSuorce, "SynopticStyleSuorce", Carried, "")
 
 struct UserFieldNames {
     enum Field : size_t { EDITUSR_USER_FIELDS(EDITUSR_FIELD_ENUM_ENTRY) FieldCount };
@@ -56,5 +57,9 @@ public:
 
     EDITUSR_USER_FIELDS(EDITUSR_FIELD_ACCESSORS)
 };
+
+inline FieldKind KindOf(UserFieldNames::Field field) {
+    return CUser::Fields()[field].kind;
+}
 
 }  // namespace editusr

@@ -8,21 +8,22 @@
 
 namespace editusr {
 
-// Field name and attribute name in the users file (empty: not an attribute), in the record's order.
+// Field name, attribute name in the users file (empty: not an attribute), kind and value of a new group, in
+// the record's order.
 // The group's Name is the text of its Name element, so it carries no attribute name.
-#define EDITUSR_GROUP_FIELDS(X)                       \
-    X(Name, "")                                       \
-    X(Description, "Description")                     \
-    X(EnableAutoLogoff, "EnableAutoLogoff")           \
-    X(AutoLogoffSecsTimeout, "AutoLogoffSecsTimeout") \
-    X(WebClientAutoLoggoff, "WebClientAutoLoggoff")   \
-    X(DefAccLevel, "DefAccLevel")                     \
-    X(DefLevel, "DefLevel")                           \
-    X(ExpiringDaysPassword, "ExpiringDaysPassword")   \
-    X(LogonScript, "LogonScript")                     \
-    X(LogoffScript, "LogoffScript")                   \
-    X(Language, "Language")                           \
-    X(SynopticStyleSuorce, "SynopticStyleSuorce")
+#define EDITUSR_GROUP_FIELDS(X)                                     \
+    X(Name, "", Name, "")                                           \
+    X(Description, "Description", Text, "")                         \
+    X(EnableAutoLogoff, "EnableAutoLogoff", Flag, "true")           \
+    X(AutoLogoffSecsTimeout, "AutoLogoffSecsTimeout", Number, "60") \
+    X(WebClientAutoLoggoff, "WebClientAutoLoggoff", Number, "0")    \
+    X(DefAccLevel, "DefAccLevel", Mask, "0")                        \
+    X(DefLevel, "DefLevel", Level, "0")                             \
+    X(ExpiringDaysPassword, "ExpiringDaysPassword", Number, "0")    \
+    X(LogonScript, "LogonScript", Carried, "")                      \
+    X(LogoffScript, "LogoffScript", Carried, "")                    \
+    X(Language, "Language", Text, "")                               \
+    X(SynopticStyleSuorce, "SynopticStyleSuorce", Carried, "")
 
 struct GroupFieldNames {
     enum Field : size_t { EDITUSR_GROUP_FIELDS(EDITUSR_FIELD_ENUM_ENTRY) FieldCount };
@@ -38,5 +39,9 @@ public:
 
     EDITUSR_GROUP_FIELDS(EDITUSR_FIELD_ACCESSORS)
 };
+
+inline FieldKind KindOf(GroupFieldNames::Field field) {
+    return CUserGroup::Fields()[field].kind;
+}
 
 }  // namespace editusr

@@ -1,6 +1,7 @@
 #include "usersfile/RecordEditor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "platform/Text.h"
@@ -31,6 +32,24 @@ std::optional<std::u16string> FirstFreeName(const Collection& records, std::u16s
         if (!records.ExistsIgnoringCase(name)) return name;
     }
     return std::nullopt;
+}
+
+// A record with the new-record value of every field, and the name.
+template <class Record>
+Record NewRecord(std::u16string_view name) {
+    std::array<std::u16string_view, Record::FieldCount> values;
+    for (const auto& info : Record::Fields()) values[info.field] = info.newValue;
+    values[Record::Name] = name;
+    Record record;
+    record.Assign(values);
+    return record;
+}
+
+// Puts back the fields the editor window has no control for, as the record replaced holds them.
+template <class Record>
+void CarryOver(Record& record, const Record& replaced) {
+    for (const auto& info : Record::Fields())
+        if (info.kind == FieldKind::Carried) record.Set(info.field, replaced.Get(info.field));
 }
 
 }  // namespace
@@ -79,11 +98,25 @@ std::vector<std::u16string> CRecordEditor::UsersOfGroup(std::u16string_view grou
     return list != members.end() ? list->second : NameList();
 }
 
+// Whether a record of the collection other than the one stored under exactly own carries the name ignoring case.
+template <class Collection>
+bool IsNameTaken(const Collection& records, std::u16string_view name, std::u16string_view own) {
+    for (const std::u16string& key : records.KeysIgnoringCase(name))
+        if (key != own) return true;
+    return false;
+}
+
+bool CRecordEditor::IsUserNameTaken(std::u16string_view name, std::u16string_view own) const {
+    return IsNameTaken(m_users, name, own);
+}
+
+bool CRecordEditor::IsGroupNameTaken(std::u16string_view name, std::u16string_view own) const {
+    return IsNameTaken(m_groups, name, own);
+}
+
 // Whether another group than the one stored under exactly this name equals it ignoring case.
 bool CRecordEditor::HasCaseTwin(const CUserGroupList& groups, std::u16string_view name) {
-    for (const std::u16string& key : groups.KeysIgnoringCase(name))
-        if (key != name) return true;
-    return false;
+    return IsNameTaken(groups, name, name);
 }
 
 // ----- Commits.
@@ -98,8 +131,7 @@ CRecordEditor::UserCommit CRecordEditor::CommitUser(std::u16string_view nameAtSe
 
     CUser user = values;
     user.Set(CUser::GroupName, replaced.Get(CUser::GroupName));
-    for (CUser::Field kept : {CUser::LogonScript, CUser::LogoffScript, CUser::SynopticStyleSuorce})
-        user.Set(kept, replaced.Get(kept));
+    CarryOver(user, replaced);
 
     const std::u16string newName(user.Get(CUser::Name));
     const bool sameUser =
@@ -124,8 +156,7 @@ std::vector<std::u16string> CRecordEditor::CommitGroup(std::u16string_view nameA
     const std::u16string oldName(nameAtSelection);
     const CUserGroup replaced = m_groups.GetGroup(oldName);
     CUserGroup group = values;
-    for (CUserGroup::Field kept : {CUserGroup::LogonScript, CUserGroup::LogoffScript, CUserGroup::SynopticStyleSuorce})
-        group.Set(kept, replaced.Get(kept));
+    CarryOver(group, replaced);
     const std::u16string newName(group.Get(CUserGroup::Name));
 
     // A rename takes the group's users along. Where another group has the old name in another letter
@@ -173,33 +204,14 @@ std::optional<std::u16string> CRecordEditor::FreeGroupName() const {
 }
 
 CUser CRecordEditor::NewUserRecord(std::u16string_view name, std::u16string_view group, const LocalTime& now) {
-    CUser user;
-    user.Set(CUser::Name, name);
+    CUser user = NewRecord<CUser>(name);
     user.Set(CUser::GroupName, group);
-    user.Set(CUser::ExpDaysPassw, u"0");
-    user.Set(CUser::Level, u"4294967295");
-    user.Set(CUser::AccessLevel, u"4294967295");
-    user.Set(CUser::AccDisabled, u"false");
-    user.Set(CUser::CannotBeChanged, u"false");
-    user.Set(CUser::EnableAutoLogoff, u"true");
-    user.Set(CUser::CannotChangePassword, u"true");
-    user.Set(CUser::MustChangePassword, u"false");
-    user.Set(CUser::AutoLogoffSecsTimeout, u"60");
-    user.Set(CUser::WebClientAutoLoggoff, u"0");
     user.Set(CUser::TimePassword, NewUserTimeStamp(now));
     return user;
 }
 
 CUserGroup CRecordEditor::NewGroupRecord(std::u16string_view name) {
-    CUserGroup group;
-    group.Set(CUserGroup::Name, name);
-    group.Set(CUserGroup::ExpiringDaysPassword, u"0");
-    group.Set(CUserGroup::DefLevel, u"0");
-    group.Set(CUserGroup::DefAccLevel, u"0");
-    group.Set(CUserGroup::EnableAutoLogoff, u"true");
-    group.Set(CUserGroup::AutoLogoffSecsTimeout, u"60");
-    group.Set(CUserGroup::WebClientAutoLoggoff, u"0");
-    return group;
+    return NewRecord<CUserGroup>(name);
 }
 
 std::optional<CUser> CRecordEditor::AddNewUser(std::u16string_view group, const LocalTime& now) {

@@ -69,6 +69,11 @@ public:
     // letter case: its members stay. Returns the names of the users deleted.
     std::vector<std::u16string> DeleteGroup(std::u16string_view name);
 
+    // Whether a user (group) other than the one stored under exactly own carries the name ignoring case: users
+    // join their group by its name in any letter case, so two such names would make the records one.
+    bool IsUserNameTaken(std::u16string_view name, std::u16string_view own) const;
+    bool IsGroupNameTaken(std::u16string_view name, std::u16string_view own) const;
+
     // Whether a group other than the one stored under exactly this name equals it ignoring case.
     static bool HasCaseTwin(const CUserGroupList& groups, std::u16string_view name);
 

@@ -1,4 +1,4 @@
-#include "app/Levels.h"
+#include "usersfile/Levels.h"
 
 #include <cstdint>
 

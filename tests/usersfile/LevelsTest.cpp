@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/Levels.h"
+#include "usersfile/Levels.h"
 #include "platform/Text.h"
 
 namespace editusr {
