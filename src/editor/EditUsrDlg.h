@@ -26,14 +26,15 @@
 #include <vector>
 
 #include "app/AppSettings.h"
-#include "usersfile/Levels.h"
 #include "app/Localization.h"
+#include "editor/FieldControls.h"
 #include "editor/ItemList.h"
 #include "editor/PageLayout.h"
 #include "gui/Dialog.h"
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
 #include "platform/FileIdentity.h"
+#include "usersfile/Levels.h"
 #include "usersfile/RecordEditor.h"
 
 namespace editusr {
@@ -155,9 +156,11 @@ private:
     void WireFileHandlers();
     void WireKeypadHandlers();
     // A field's "..." button: the keypad on the field's text, then the field's check or commit.
-    void OnKeypadButton(int field, const std::u16string& title, bool password, int after);
+    void OnKeypadButton(const FieldControl& control);
+    // The check of a field left with a changed text, which commits it when it passes; with no check, the
+    // commit of every field.
+    void CheckField(FieldCheck check);
     // The focus handlers of the fields and the handler of the check boxes.
-    void OnCheckedFieldFocusLost(int id, int receiver);
     void OnFieldFocusLost();
     void OnCheckBoxClicked();
     void HideSoftInputPanel();

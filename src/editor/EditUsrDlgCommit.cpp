@@ -16,19 +16,6 @@ namespace editusr {
 
 namespace {
 
-// Name, description and password are checked before they are committed.
-constexpr int kCheckedFields[] = {IDC_NAME, IDC_DESCRIPTION, IDC_PASSWORD};
-
-// The other edits and the two combo boxes: committed as they are.
-constexpr int kPlainEdits[] = {IDC_MOBILE_COUNTRY, IDC_MOBILE_AREA,  IDC_MOBILE_NUMBER, IDC_VOICE_COUNTRY,
-                               IDC_VOICE_AREA,     IDC_VOICE_NUMBER, IDC_FAX_COUNTRY,   IDC_FAX_AREA,
-                               IDC_FAX_NUMBER,     IDC_EMAIL,        IDC_MESSENGER,     IDC_NUMERIC_PASSWORD,
-                               IDC_AUTO_LOGOFF,    IDC_EXPIRY,       IDC_WEB_LOGOFF};
-constexpr int kCombos[] = {IDC_LEVEL, IDC_LANGUAGE};
-
-constexpr int kFlagBoxes[] = {IDC_DISABLED, IDC_LOCKED, IDC_ENABLE_AUTO_LOGOFF, IDC_MUST_CHANGE_PASSWORD,
-                              IDC_CANNOT_CHANGE_PASSWORD};
-
 std::u16string_view Flag(bool checked) {
     return checked ? u"true" : u"false";
 }
@@ -36,33 +23,54 @@ std::u16string_view Flag(bool checked) {
 }  // namespace
 
 void CEditUsrDlg::WireFieldHandlers() {
-    for (int id : kCheckedFields) {
-        On(id, ControlEvent::FocusLost,
-           [this](const ControlEventArgs& args) { OnCheckedFieldFocusLost(args.controlId, args.otherId); });
+    for (const FieldControl& control : FieldControls()) {
+        switch (control.input) {
+            case FieldInput::Edit:
+                On(control.id, ControlEvent::FocusLost, [this, &control](const ControlEventArgs& args) {
+                    HideSoftInputPanel();
+                    // Leaving a checked field for Cancel checks nothing: closing is always possible without a
+                    // message.
+                    if (control.check == FieldCheck::None)
+                        OnFieldFocusLost();
+                    else if (args.otherId != IDCANCEL)
+                        CheckField(control.check);
+                });
+                break;
+            case FieldInput::Combo:
+                On(control.id, ControlEvent::FocusLost, [this](const ControlEventArgs&) { OnFieldFocusLost(); });
+                break;
+            case FieldInput::CheckBox:
+                On(control.id, ControlEvent::Clicked, [this](const ControlEventArgs&) { OnCheckBoxClicked(); });
+                break;
+            case FieldInput::LevelBoxes:
+                for (int id = IDC_LEVEL_BOX_FIRST; id <= IDC_LEVEL_BOX_LAST; ++id)
+                    On(id, ControlEvent::Clicked, [this](const ControlEventArgs&) { OnCheckBoxClicked(); });
+                break;
+        }
     }
-    for (int id : kPlainEdits) {
-        On(id, ControlEvent::FocusLost, [this](const ControlEventArgs&) {
-            HideSoftInputPanel();
-            OnFieldFocusLost();
-        });
-    }
-    for (int id : kCombos) On(id, ControlEvent::FocusLost, [this](const ControlEventArgs&) { OnFieldFocusLost(); });
-    for (int id : kFlagBoxes) On(id, ControlEvent::Clicked, [this](const ControlEventArgs&) { OnCheckBoxClicked(); });
-    for (int id = IDC_LEVEL_BOX_FIRST; id <= IDC_LEVEL_BOX_LAST; ++id)
-        On(id, ControlEvent::Clicked, [this](const ControlEventArgs&) { OnCheckBoxClicked(); });
 }
 
 void CEditUsrDlg::HideSoftInputPanel() {
     if (m_app.m_showSoftInputPanel) CSoftInputPanelService::Current().Show(false);
 }
 
-void CEditUsrDlg::OnCheckedFieldFocusLost(int id, int receiver) {
-    HideSoftInputPanel();
-    // Leaving a field for CANCEL checks nothing: closing is always possible without a message.
-    if (receiver == IDCANCEL) return;
-    if (id == IDC_NAME) CheckNameField();
-    if (id == IDC_DESCRIPTION) CheckDescriptionField();
-    if (id == IDC_PASSWORD) CheckPasswordField();
+void CEditUsrDlg::CheckField(FieldCheck check) {
+    switch (check) {
+        case FieldCheck::Name:
+            CheckNameField();
+            break;
+        case FieldCheck::Description:
+            CheckDescriptionField();
+            break;
+        case FieldCheck::Password:
+            CheckPasswordField();
+            break;
+        case FieldCheck::None:
+            TakeValues();
+            CommitRecord();
+            SetModified(true);
+            break;
+    }
 }
 
 void CEditUsrDlg::OnFieldFocusLost() {
