@@ -94,15 +94,31 @@ private:
     std::array<uint32_t, Count> m_ends{};  // where each value ends in m_text
 };
 
-#define EDITUSR_FIELD_ENUM_ENTRY(field, attribute, kind, newValue) field,
-#define EDITUSR_FIELD_INFO_ENTRY(field, attribute, kind, newValue) \
+// How many fields have a place among the attributes (a place of 0 or more).
+template <size_t Count>
+constexpr size_t PlacedCount(const std::array<int, Count>& places) {
+    return static_cast<size_t>(std::count_if(places.begin(), places.end(), [](int place) { return place >= 0; }));
+}
+
+// The fields that have a place among the attributes, in the order of their places.
+template <class Field, size_t Attributes, size_t Count>
+std::array<Field, Attributes> OrderOfPlaces(const std::array<int, Count>& places) {
+    std::array<Field, Attributes> order{};
+    for (size_t field = 0; field < Count; ++field)
+        if (places[field] >= 0) order.at(static_cast<size_t>(places[field])) = static_cast<Field>(field);
+    return order;
+}
+
+#define EDITUSR_FIELD_ENUM_ENTRY(field, attribute, kind, newValue, place) field,
+#define EDITUSR_FIELD_PLACE_ENTRY(field, attribute, kind, newValue, place) place,
+#define EDITUSR_FIELD_INFO_ENTRY(field, attribute, kind, newValue, place) \
     FieldInfo{field, u## #field, u"" attribute, FieldKind::kind, u"" newValue},
-#define EDITUSR_FIELD_ACCESSORS(field, attribute, kind, newValue) \
-    std::u16string Get##field() const {                           \
-        return std::u16string(Get(field));                        \
-    }                                                             \
-    void Set##field(std::u16string_view value) {                  \
-        Set(field, value);                                        \
+#define EDITUSR_FIELD_ACCESSORS(field, attribute, kind, newValue, place) \
+    std::u16string Get##field() const {                                  \
+        return std::u16string(Get(field));                               \
+    }                                                                    \
+    void Set##field(std::u16string_view value) {                         \
+        Set(field, value);                                               \
     }
 
 }  // namespace editusr

@@ -8,35 +8,7 @@ const std::array<CUser::FieldInfo, CUser::FieldCount>& CUser::Fields() {
 }
 
 const std::array<CUser::Field, CUser::AttributeCount>& CUser::AttributeOrder() {
-    static const std::array<Field, AttributeCount> order{{Password,
-                                                          NumericPassword,
-                                                          Description,
-                                                          ExpDaysPassw,
-                                                          AccessLevel,
-                                                          Level,
-                                                          MobileCountryCode,
-                                                          MobileAreaCode,
-                                                          MobilePhoneNumber,
-                                                          VoiceCountryCode,
-                                                          VoiceAreaCode,
-                                                          VoicePhoneNumber,
-                                                          FaxCountryCode,
-                                                          FaxAreaCode,
-                                                          FaxPhoneNumber,
-                                                          MessengerRecipient,
-                                                          Email,
-                                                          AccDisabled,
-                                                          CannotBeChanged,
-                                                          LogonScript,
-                                                          LogoffScript,
-                                                          EnableAutoLogoff,
-                                                          AutoLogoffSecsTimeout,
-                                                          TimePassword,
-                                                          MustChangePassword,
-                                                          Language,
-                                                          SynopticStyleSuorce,
-                                                          CannotChangePassword,
-                                                          WebClientAutoLoggoff}};
+    static const std::array<Field, AttributeCount> order = OrderOfPlaces<Field, AttributeCount>(kPlaces);
     return order;
 }
 

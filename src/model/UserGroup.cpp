@@ -8,9 +8,7 @@ const std::array<CUserGroup::FieldInfo, CUserGroup::FieldCount>& CUserGroup::Fie
 }
 
 const std::array<CUserGroup::Field, CUserGroup::AttributeCount>& CUserGroup::AttributeOrder() {
-    static const std::array<Field, AttributeCount> order{{Description, DefAccLevel, DefLevel, LogonScript, LogoffScript,
-                                                          EnableAutoLogoff, AutoLogoffSecsTimeout, ExpiringDaysPassword,
-                                                          Language, SynopticStyleSuorce, WebClientAutoLoggoff}};
+    static const std::array<Field, AttributeCount> order = OrderOfPlaces<Field, AttributeCount>(kPlaces);
     return order;
 }
 
