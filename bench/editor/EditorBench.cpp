@@ -203,7 +203,7 @@ void BM_NewUser(benchmark::State& state) {
         QApplication::processEvents();
 
         state.PauseTiming();
-        if (dialog.KindLetter() != u"U") state.SkipWithError("no new user");
+        if (dialog.Showing() != Shown::User) state.SkipWithError("no new user");
         dialog.DeleteItem();
         QApplication::processEvents();
         state.ResumeTiming();

@@ -132,11 +132,11 @@ bool CEditUsrDlg::OnInitDialog() {
     // The working copies.
     RefillWorkingCopies();
 
-    // The list, nothing shown yet, the commands of the start-up state, the level choices.
+    // The list, nothing shown yet (the dialog starts in Shown::Start), the commands of that state, the level
+    // choices.
     RefillItemList();
-    m_kind = KindStart;
     HideFieldControls();
-    UpdateCommandsForKind(KindStart);
+    UpdateCommandsForKind(m_shown);
     FillLevelCombo(LevelForm::Group, -1);
 
     // The languages (the combo box sorts them).
@@ -150,7 +150,7 @@ bool CEditUsrDlg::OnInitDialog() {
 }
 
 void CEditUsrDlg::WireHandlers() {
-    On(IDC_TAB, ControlEvent::TabChange, [this](const ControlEventArgs&) { LayOutPage(m_kind); });
+    On(IDC_TAB, ControlEvent::TabChange, [this](const ControlEventArgs&) { LayOutPage(m_shown); });
     On(IDC_ITEM_LIST, ControlEvent::ListClick, [this](const ControlEventArgs&) { OnItemClick(); });
     On(IDC_ADD_GROUP, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewGroup(); });
     On(IDC_ADD_USER, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewUser(); });
@@ -215,16 +215,22 @@ void CEditUsrDlg::ApplyRowEdits(const std::vector<RowEdit>& edits) {
     for (const RowEdit& edit : edits) ListReplaceRows(IDC_ITEM_LIST, edit.row, edit.removed, edit.inserted);
 }
 
-void CEditUsrDlg::UpdateCommandsForKind(int kind) {
+void CEditUsrDlg::ChangeShown(Shown shown) {
+    UpdateCommandsForKind(shown);
+    m_shown = shown;
+    LayOutPage(shown);
+}
+
+void CEditUsrDlg::UpdateCommandsForKind(Shown shown) {
     EnableControl(IDC_ADD_GROUP, true);
-    EnableControl(IDC_ADD_USER, kind == KindGroup);
-    EnableControl(IDC_DELETE, kind == KindGroup || kind == KindUser);
-    if (kind == KindGroup && TabPageCount(IDC_TAB) == 3) {
+    EnableControl(IDC_ADD_USER, shown == Shown::Group);
+    EnableControl(IDC_DELETE, shown == Shown::Group || shown == Shown::User);
+    if (shown == Shown::Group && TabPageCount(IDC_TAB) == 3) {
         // A group has no Messaging page.
         bool wasCurrent = TabCurrentPage(IDC_TAB) == 2;
         TabDeletePage(IDC_TAB, 2);
         if (wasCurrent) TabSetCurrentPage(IDC_TAB, 0);
-    } else if (kind == KindUser && TabPageCount(IDC_TAB) == 2) {
+    } else if (shown == Shown::User && TabPageCount(IDC_TAB) == 2) {
         TabInsertPage(IDC_TAB, 2, LocalizedText(IDS_PAGE_MESSAGING));
     }
 }

@@ -48,8 +48,8 @@ public:
     ~CEditUsrDlg() override;
 
     // ----- State.
-    int Kind() const { return m_kind; }                                // an EditorKind
-    const std::u16string& KindLetter() const { return m_kindLetter; }  // "G", "U", "N" or empty
+    // What the pages show.
+    Shown Showing() const { return m_shown; }
     bool IsModified() const { return m_modified; }
     // 1 when saved files are written encrypted (the crypt switch): from the application's settings.
     void SetSaveEncrypted(bool encrypted) { m_saveEncrypted = encrypted ? 1 : 0; }
@@ -70,15 +70,19 @@ public:
     void RefillWorkingCopies();
     // The list rebuilt from the working copies: each group row followed by its users' rows.
     void RefillItemList();
-    // The command buttons for a kind; a group has no Messaging page, a user gets it back.
-    void UpdateCommandsForKind(int kind);
+    // What the pages show changes: the command buttons for it, then the state, then the page layout. Every
+    // command that shows another record, or none, goes through here.
+    void ChangeShown(Shown shown);
+    // The command buttons for what is shown; a group has no Messaging page, a user gets it back.
+    void UpdateCommandsForKind(Shown shown);
     // Selects and focuses the first row that is the group row of the current name value.
     void SelectGroupRow();
 
     // ----- Record display and layout.
     // Places every field control on the canvas stretched over the client area and shows the controls of
-    // the kind and the current page, raised above the tab control; every other field control is hidden.
-    void LayOutPage(int kind);
+    // the shown record's kind and the current page, raised above the tab control; every other field control
+    // is hidden.
+    void LayOutPage(Shown shown);
     // Fills the field values and check boxes from a record; callers show values afterwards.
     void ShowRecord(const CUser& user);
     void ShowRecord(const CUserGroup& group);
@@ -175,8 +179,9 @@ private:
     void CommitGroup();
     // Whether a record other than the shown one has this name, ignoring case, in the shown kind's collection.
     bool IsNameOfAnother(std::u16string_view name) const;
-    // No record shown: kind 3, no field visible, the fields cleared for a user.
+    // No record shown (Shown::Nothing), no field visible, the fields cleared for a user.
     void ShowNothing();
+    bool IsRecordShown() const { return m_shown == Shown::Group || m_shown == Shown::User; }
     // The application's collections made equal to the working copies, as before every save.
     void ReplaceCollections();
     // The users-file path of the user collection and of the project binding.
@@ -205,8 +210,7 @@ private:
     CRecordEditor m_editor;
     CItemList m_itemList;
 
-    int m_kind = KindStart;
-    std::u16string m_kindLetter;
+    Shown m_shown = Shown::Start;
 
     // Field values, exchanged with their controls by TakeValues() and ShowValues().
     std::u16string m_name;

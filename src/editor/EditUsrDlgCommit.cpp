@@ -88,13 +88,13 @@ void CEditUsrDlg::OnCheckBoxClicked() {
 // ----- Commit.
 
 void CEditUsrDlg::CommitRecord() {
-    if (m_kindLetter != u"U" && m_kindLetter != u"G") return;
+    if (!IsRecordShown()) return;
     // A name that passed no check (left for Cancel) never takes another record's place: the record keeps
     // the name it is stored under.
     if (m_name != m_nameAtSelection && IsNameOfAnother(m_name)) m_name = m_nameAtSelection;
-    if (m_kindLetter == u"U") {
+    if (m_shown == Shown::User) {
         CommitUser();
-    } else if (m_kindLetter == u"G") {
+    } else if (m_shown == Shown::Group) {
         CommitGroup();
     }
 }
@@ -177,8 +177,9 @@ void CEditUsrDlg::CommitGroup() {
 bool CEditUsrDlg::IsNameOfAnother(std::u16string_view name) const {
     // Users join their group by its name in any letter case, so a name equal ignoring case to another
     // record's would make the two one. The shown record's own name in other letters is a rename.
-    const std::vector<std::u16string> holders = m_kindLetter == u"U" ? m_app.m_project.m_users.KeysIgnoringCase(name)
-                                                                     : m_app.m_project.m_groups.KeysIgnoringCase(name);
+    const std::vector<std::u16string> holders = m_shown == Shown::User
+                                                    ? m_app.m_project.m_users.KeysIgnoringCase(name)
+                                                    : m_app.m_project.m_groups.KeysIgnoringCase(name);
     return std::any_of(holders.begin(), holders.end(),
                        [this](const std::u16string& holder) { return holder != m_nameAtSelection; });
 }
@@ -186,7 +187,7 @@ bool CEditUsrDlg::IsNameOfAnother(std::u16string_view name) const {
 void CEditUsrDlg::CheckNameField() {
     const std::u16string text = ControlText(IDC_NAME);
     if (text == m_nameAtSelection) return;
-    const bool user = m_kindLetter == u"U";
+    const bool user = m_shown == Shown::User;
     auto refuse = [this](int message, MessageIcon icon, std::u16string_view more) {
         AfxMessageBox(LocalizedText(message) + std::u16string(more), icon);
         m_name = m_nameAtSelection;  // the old name goes back into the field
@@ -198,7 +199,7 @@ void CEditUsrDlg::CheckNameField() {
         refuse(IDS_NAME_LENGTH, MessageIcon::Error, DecimalText(NamedMinimum(minimum)));
         return;
     }
-    if (!user && m_kindLetter != u"G") return;
+    if (!user && m_shown != Shown::Group) return;
 
     if (IsNameOfAnother(text)) {
         if (user) {
@@ -228,7 +229,7 @@ void CEditUsrDlg::CheckDescriptionField() {
     }
 
     const int32_t minimum = m_app.m_project.m_minNameLength;
-    if (m_kindLetter == u"U" && IsDescriptionTooShort(text, minimum)) {
+    if (m_shown == Shown::User && IsDescriptionTooShort(text, minimum)) {
         // Too short is said, and stored all the same.
         AfxMessageBox(LocalizedText(IDS_DESCRIPTION_LENGTH) + DecimalText(minimum), MessageIcon::Error);
         TakeValues();
@@ -266,7 +267,7 @@ void CEditUsrDlg::CheckDescriptionField() {
 void CEditUsrDlg::CheckPasswordField() {
     const std::u16string text = ControlText(IDC_PASSWORD);
     const int32_t minimum = m_app.m_project.m_minPasswordLength;
-    if (m_kindLetter != u"U" || !IsPasswordTooShort(text, minimum)) {
+    if (m_shown != Shown::User || !IsPasswordTooShort(text, minimum)) {
         m_password = text;
         CommitRecord();
         SetModified(true);

@@ -215,10 +215,7 @@ void CEditUsrDlg::OpenUsersFile(const std::u16string& path) {
     RefillItemList();
 
     // The start-up display: nothing shown.
-    m_kindLetter.clear();
-    UpdateCommandsForKind(KindStart);
-    LayOutPage(KindStart);
-    m_kind = KindStart;
+    ChangeShown(Shown::Start);
     ClearFields(false);
     ShowValues();
 

@@ -9,53 +9,38 @@
 namespace editusr {
 
 void CEditUsrDlg::ShowNothing() {
-    UpdateCommandsForKind(KindNothing);
-    LayOutPage(KindNothing);
-    m_kind = KindNothing;
-    m_kindLetter = u"N";
+    ChangeShown(Shown::Nothing);
     ClearFields(false);
     ShowValues();
 }
 
 void CEditUsrDlg::OnItemClick() {
-    const int row = ListSelectedRow(IDC_ITEM_LIST);
-    if (row < 0) {
+    // The item list knows the record of each of its rows.
+    const std::optional<RowRecord> record = m_itemList.RecordAt(ListSelectedRow(IDC_ITEM_LIST));
+    if (!record) {
         ShowNothing();
         return;
     }
 
-    // The row's text tells its kind: "+ group" or seven blanks and the user name. A "+" anywhere but at
-    // the start belongs to a user name.
-    const std::u16string text = ListRowText(IDC_ITEM_LIST, row);
-    const bool group = text.find(u'+') == 0;
-    const size_t nameStart = group ? 2 : 7;
-    m_kindLetter = group ? u"G" : u"U";
-    m_name = text.size() > nameStart ? text.substr(nameStart) : std::u16string();
-
-    int kind;
+    const bool group = record->kind == RowKind::Group;
+    m_name = record->name;
     if (group) {
         ShowRecord(m_groups.GetGroup(m_name));
-        UpdateCommandsForKind(KindGroup);
-        kind = KindGroup;
     } else {
         ShowRecord(m_users.GetUser(m_name));
-        UpdateCommandsForKind(KindUser);
-        kind = KindUser;
     }
     m_nameAtSelection = m_name;
     m_passwordAtSelection = m_password;
 
-    m_kind = kind;
-    LayOutPage(kind);
+    ChangeShown(group ? Shown::Group : Shown::User);
     MaskToLevelBoxes();
     ShowValues();
 }
 
 void CEditUsrDlg::NewUser() {
-    // The group of the selected row: its text without "+ ".
-    const int selected = ListSelectedRow(IDC_ITEM_LIST);
-    const std::u16string rowText = selected >= 0 ? ListRowText(IDC_ITEM_LIST, selected) : std::u16string();
-    const std::u16string group = rowText.size() > 2 ? rowText.substr(2) : std::u16string();
+    // The group of the selected row (for a user row, the group it is listed under); none without one.
+    const std::optional<RowRecord> selected = m_itemList.RecordAt(ListSelectedRow(IDC_ITEM_LIST));
+    const std::u16string group = selected ? selected->group : std::u16string();
     TakeValues();
 
     const std::optional<CUser> user = m_editor.AddNewUser(group, CSystem::Current().GetLocalTime());
@@ -70,15 +55,12 @@ void CEditUsrDlg::NewUser() {
     FocusControl(IDC_ITEM_LIST);
     ListSelectRow(IDC_ITEM_LIST, m_itemList.UserRow(name, group));
 
-    UpdateCommandsForKind(KindUser);
-    LayOutPage(KindUser);
-    m_kind = KindUser;
+    ChangeShown(Shown::User);
     // The fields show the record as stored, so that what is seen is what a save writes.
     ClearFields(false);
     m_name = name;
     ShowRecord(*user);
     MaskToLevelBoxes();
-    m_kindLetter = u"U";
     SetModified(true);
     ShowValues();
 }
@@ -97,32 +79,29 @@ void CEditUsrDlg::NewGroup() {
     FocusControl(IDC_ITEM_LIST);
     ListSelectRow(IDC_ITEM_LIST, m_itemList.GroupRow(name));
 
-    UpdateCommandsForKind(KindGroup);
-    LayOutPage(KindGroup);
-    m_kind = KindGroup;
+    ChangeShown(Shown::Group);
     ClearFields(true);
     m_name = name;
     ShowRecord(*group);
     MaskToLevelBoxes();
-    m_kindLetter = u"G";
     ShowValues();
     SetModified(true);
 }
 
 void CEditUsrDlg::DeleteItem() {
     TakeValues();
-    if (m_kindLetter == u"U") {
+    if (m_shown == Shown::User) {
         const std::u16string group(m_users.GetUser(m_name).Get(CUser::GroupName));
         if (m_editor.DeleteUser(m_name)) ApplyRowEdits(m_itemList.UserRemoved(m_name, group));
         SyncUser(m_name);
         SetModified(true);
-    } else if (m_kindLetter == u"G") {
+    } else if (m_shown == Shown::Group) {
         for (const std::u16string& user : m_editor.DeleteGroup(m_name)) SyncUser(user);
         SyncGroup(m_name);
         ApplyRowEdits(m_itemList.GroupRemovedWithUsers(m_name));
         SetModified(true);
     }
-    if (m_kindLetter == u"U" || m_kindLetter == u"G") ListSelectRow(IDC_ITEM_LIST, -1);
+    if (IsRecordShown()) ListSelectRow(IDC_ITEM_LIST, -1);
     ShowNothing();
 }
 
@@ -132,11 +111,8 @@ void CEditUsrDlg::ReloadFile() {
     RefillWorkingCopies();
     ClearFields(false);
     RefillItemList();
-    UpdateCommandsForKind(KindNothing);
-    LayOutPage(KindNothing);
-    m_kind = KindNothing;
+    ChangeShown(Shown::Nothing);
     SetModified(false);
-    m_kindLetter = u"N";
 }
 
 }  // namespace editusr

@@ -19,7 +19,7 @@ bool IsTrue(std::u16string_view flag) {
 
 }  // namespace
 
-void CEditUsrDlg::LayOutPage(int kind) {
+void CEditUsrDlg::LayOutPage(Shown shown) {
     // Controls hidden here pass the focus on without committing or checking anything.
     CQuietFocus quiet(*this);
 
@@ -30,18 +30,19 @@ void CEditUsrDlg::LayOutPage(int kind) {
         if (QWidget* control = Control(placement.id)) control->update();
     }
 
-    // The level choices for the kind, keeping the selected index; the combo box then shows the level of
-    // the shown record again (the kept index may be another level's, or the level no entry of its own).
-    FillLevelCombo(kind == KindUser ? LevelForm::User : LevelForm::Group, ComboGetCurSel(IDC_LEVEL));
-    if (kind == KindGroup || kind == KindUser) ComboSelectString(IDC_LEVEL, m_levelText);
+    // The level choices for the shown record's kind, keeping the selected index; the combo box then shows
+    // the level of the shown record again (the kept index may be another level's, or the level no entry of
+    // its own).
+    FillLevelCombo(shown == Shown::User ? LevelForm::User : LevelForm::Group, ComboGetCurSel(IDC_LEVEL));
+    if (shown == Shown::Group || shown == Shown::User) ComboSelectString(IDC_LEVEL, m_levelText);
 
     // A group shows its defaults.
-    bool group = kind == KindGroup;
+    bool group = shown == Shown::Group;
     SetControlText(IDC_LEVEL_LABEL, LocalizedText(group ? IDS_DEFAULT_LEVEL : IDS_USER_LEVEL));
     SetControlText(IDC_ACCESS_FRAME, LocalizedText(group ? IDS_DEFAULT_ACCESS_LEVEL : IDS_USER_ACCESS_LEVEL));
 
     // Nothing to show.
-    if (kind != KindGroup && kind != KindUser) {
+    if (shown != Shown::Group && shown != Shown::User) {
         HideFieldControls();
         return;
     }
@@ -49,10 +50,11 @@ void CEditUsrDlg::LayOutPage(int kind) {
     // The controls of the current page, above the tab control; the others hidden. A user's Messaging
     // page leaves the rows it never shows as they are.
     const int page = TabCurrentPage(IDC_TAB);
-    const std::span<const int> shown = ShownFieldControls(kind, page);
-    const std::span<const int> leftAlone = kind == KindUser && page == 2 ? RowsNeverLaidOut() : std::span<const int>();
+    const std::span<const int> controls = ShownFieldControls(shown, page);
+    const std::span<const int> leftAlone =
+        shown == Shown::User && page == 2 ? RowsNeverLaidOut() : std::span<const int>();
     for (int id : AllFieldControls()) {
-        if (std::find(shown.begin(), shown.end(), id) != shown.end()) {
+        if (std::find(controls.begin(), controls.end(), id) != controls.end()) {
             ShowControl(id, true);
             RaiseControl(id);
         } else if (std::find(leftAlone.begin(), leftAlone.end(), id) == leftAlone.end()) {

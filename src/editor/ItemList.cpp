@@ -186,4 +186,19 @@ int CItemList::UserRow(std::u16string_view name, std::u16string_view group) cons
     return groupRow + 1 + static_cast<int>(at - members.begin());
 }
 
+std::optional<RowRecord> CItemList::RecordAt(int row) const {
+    if (row < 0) return std::nullopt;
+    // The blocks from the top, as BlockRow counts them, until the one that holds the row.
+    size_t blockRow = 0;
+    for (const Group& group : m_groups) {
+        const size_t offset = static_cast<size_t>(row) - blockRow;
+        if (offset == 0) return RowRecord{RowKind::Group, group.key.name, group.key.name};
+        if (offset <= group.members->size()) {
+            return RowRecord{RowKind::User, (*group.members)[offset - 1].name, group.key.name};
+        }
+        blockRow += 1 + group.members->size();
+    }
+    return std::nullopt;
+}
+
 }  // namespace editusr

@@ -8,6 +8,7 @@
 // and an edit costs about the same in a file of a hundred thousand users as in one of a thousand.
 
 #include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,17 @@ struct RowEdit {
     std::vector<QString> inserted;
 };
 
+// What a row stands for: a group, or a user in the block of rows of a group. The group of a row is the
+// name of its block's group row: a group's own name; for a user, a name equal ignoring case to the group
+// of the user's record (the user has a row under every group of that name).
+enum class RowKind { Group, User };
+struct RowRecord {
+    RowKind kind = RowKind::Group;
+    std::u16string name;
+    std::u16string group;
+    bool operator==(const RowRecord&) const = default;
+};
+
 class CItemList {
 public:
     // The rows of the collections; the index starts over from them.
@@ -49,6 +61,9 @@ public:
     // The row of the group of exactly this name, of a user in the block of that group; -1 when none.
     int GroupRow(std::u16string_view name) const;
     int UserRow(std::u16string_view name, std::u16string_view group) const;
+    // The record of a row, from the index (one step per group before it, as GroupRow); none for a row
+    // outside the list, -1 among them.
+    std::optional<RowRecord> RecordAt(int row) const;
 
 private:
     // Keys in the collections' enumeration order: folded, then exact.

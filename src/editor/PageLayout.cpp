@@ -80,11 +80,11 @@ QRect CanvasScale::Map(const CanvasPlacement& p) const {
     return QRect(scale(sx, p.x), scale(sy, p.y), scale(sx, p.width), scale(sy, p.height));
 }
 
-std::span<const int> ShownFieldControls(int kind, int page) {
-    if (kind == KindGroup) {
+std::span<const int> ShownFieldControls(Shown shown, int page) {
+    if (shown == Shown::Group) {
         if (page == 0) return kGroupGeneral;
         if (page == 1) return kGroupAdvanced;
-    } else if (kind == KindUser) {
+    } else if (shown == Shown::User) {
         if (page == 0) return kUserGeneral;
         if (page == 1) return kUserAdvanced;
         if (page == 2) return kUserMessaging;

@@ -9,8 +9,10 @@
 
 namespace editusr {
 
-// What the pages show (the dialog's kind code).
-enum EditorKind { KindGroup = 1, KindUser = 2, KindNothing = 3, KindStart = 4 };
+// What the pages show. Start and Nothing both show no record and lay out and enable the same: Start is
+// the state since the file came in (start-up, Open), Nothing the state after a click on no row, a delete
+// or Restore.
+enum class Shown { Start, Nothing, Group, User };
 
 // The scale of the canvas over a client area of width x height pixels: width / 420 (500 on a small
 // screen) across and height / 418 down, each the product with the reciprocal in double precision.
@@ -21,8 +23,8 @@ struct CanvasScale {
     QRect Map(const CanvasPlacement& placement) const;
 };
 
-// The field controls shown for a kind and tab page; empty for kinds other than group and user.
-std::span<const int> ShownFieldControls(int kind, int page);
+// The field controls shown for a group or a user on a tab page; empty when no record is shown.
+std::span<const int> ShownFieldControls(Shown shown, int page);
 
 // The field controls the layout never shows and a user's Messaging page leaves as they are: the voice,
 // fax and messenger rows.

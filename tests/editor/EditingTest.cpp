@@ -260,7 +260,7 @@ TEST_F(Editing, ArrowKeysShowTheRowTheySelect) {
     CReportList* list = dialog.List(IDC_ITEM_LIST);
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(SelectedRowText(), u"       Anna");
-    EXPECT_EQ(dialog.Kind(), KindUser);
+    EXPECT_EQ(dialog.Showing(), Shown::User);
     EXPECT_EQ(dialog.ControlText(IDC_NAME), u"Anna");
     EXPECT_EQ(dialog.ControlText(IDC_DESCRIPTION), u"Shift A");
 
@@ -272,7 +272,7 @@ TEST_F(Editing, ArrowKeysShowTheRowTheySelect) {
     // Up from a user to its group: Add User takes that group.
     Click(u"       zeta");
     QTest::keyClick(list, Qt::Key_Up);
-    EXPECT_EQ(dialog.Kind(), KindGroup);
+    EXPECT_EQ(dialog.Showing(), Shown::Group);
     ClickButton(IDC_ADD_USER);
     EXPECT_EQ(StoredUser(u"Utente00001").Get(CUser::GroupName), u"operators");
 }
@@ -724,8 +724,7 @@ TEST_F(Editing, NewUserInTheSelectedGroupWithTheFirstFreeName) {
     EXPECT_EQ(SelectedRowText(), u"       Utente00003");
     EXPECT_LT(FindRow(dialog, u"+ operators"), dialog.ListSelectedRow(IDC_ITEM_LIST));
     EXPECT_EQ(dialog.FocusedControl(), IDC_ITEM_LIST);
-    EXPECT_EQ(dialog.Kind(), KindUser);
-    EXPECT_EQ(dialog.KindLetter(), u"U");
+    EXPECT_EQ(dialog.Showing(), Shown::User);
     EXPECT_EQ(dialog.ControlText(IDC_NAME), u"Utente00003");
     EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"Get Group Level (-1)");
     EXPECT_TRUE(dialog.IsModified());
@@ -741,13 +740,45 @@ TEST_F(Editing, NewUserInTheSelectedGroupWithTheFirstFreeName) {
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(Editing, NewUserTakesTheGroupOfTheSelectedRowFromTheList) {
+    // The command is called as it stands, also where its button is disabled (a user shown, no row).
+    struct Case {
+        const char* what;
+        const char16_t* row;  // nullptr: no row selected
+        std::u16string_view group;
+        std::u16string_view selected;
+    };
+    const Case cases[] = {
+        {"a group row", u"+ Maintenance", u"Maintenance", u"       Utente00001"},
+        {"a user row: the group it is listed under", u"       bob", u"Maintenance", u"       Utente00001"},
+        {"no row: no group, and no row for the new user", nullptr, u"", u"(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Load();
+        // bob's record spells his group in other letters; the list has the group row's spelling.
+        CUser bob = StoredUser(u"bob");
+        bob.Set(CUser::GroupName, u"MAINTENANCE");
+        Settings().m_project.m_users.SetUser(bob);
+        CEditUsrDlg& dialog = Create();
+        if (c.row != nullptr) Click(c.row);
+
+        dialog.NewUser();
+        EXPECT_EQ(StoredUser(u"Utente00001").Get(CUser::GroupName), c.group);
+        EXPECT_EQ(SelectedRowText(), c.selected);
+        EXPECT_EQ(dialog.Showing(), Shown::User);
+        ExpectInStep();
+    }
+}
+
 TEST_F(Editing, NewGroupShowsItsDefaults) {
     CEditUsrDlg& dialog = Open();
     ClickButton(IDC_ADD_GROUP);
     EXPECT_TRUE(Settings().m_project.m_groups.Exists(u"Gruppo00001"));
     EXPECT_EQ(StoredGroup(u"Gruppo00001").Get(CUserGroup::DefLevel), u"0");
     EXPECT_EQ(SelectedRowText(), u"+ Gruppo00001");
-    EXPECT_EQ(dialog.Kind(), KindGroup);
+    EXPECT_EQ(dialog.Showing(), Shown::Group);
     EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"User Level 0 (0)");
     EXPECT_TRUE(dialog.IsControlEnabled(IDC_ADD_USER));
     EXPECT_TRUE(dialog.IsModified());
@@ -772,7 +803,7 @@ TEST_F(Editing, NoNewGroupWhenEveryNumberIsTaken) {
     EXPECT_EQ(Messages()[0], u"No free name is left: the numbers 1 to 99998 are all in use");
     EXPECT_EQ(Settings().m_project.m_groups.GetCount(), groups);
     EXPECT_FALSE(dialog.IsModified());
-    EXPECT_EQ(dialog.Kind(), KindStart);
+    EXPECT_EQ(dialog.Showing(), Shown::Start);
 }
 
 TEST_F(Editing, DeleteAGroupWithItsUsersAndAUserByExactName) {
@@ -786,8 +817,7 @@ TEST_F(Editing, DeleteAGroupWithItsUsersAndAUserByExactName) {
     ClickButton(IDC_DELETE);
     EXPECT_FALSE(Settings().m_project.m_users.Exists(u"BOB"));
     EXPECT_TRUE(Settings().m_project.m_users.Exists(u"bob"));
-    EXPECT_EQ(dialog.Kind(), KindNothing);
-    EXPECT_EQ(dialog.KindLetter(), u"N");
+    EXPECT_EQ(dialog.Showing(), Shown::Nothing);
     EXPECT_TRUE(dialog.IsModified());
     ExpectInStep();
 
@@ -818,7 +848,7 @@ TEST_F(Editing, AClickActsOnTheRowUnderThePointerWhenPressed) {
     Type(IDC_NAME, u"Zed");
     ClickRow(dialog, FindRow(dialog, u"       zeta"));
     EXPECT_EQ(dialog.ControlText(IDC_NAME), u"Zed");
-    EXPECT_EQ(dialog.KindLetter(), u"U");
+    EXPECT_EQ(dialog.Showing(), Shown::User);
     EXPECT_TRUE(Messages().empty());
     ExpectInStep();
 }
@@ -826,7 +856,7 @@ TEST_F(Editing, AClickActsOnTheRowUnderThePointerWhenPressed) {
 TEST_F(Editing, AUserNamedWithAPlusIsAUser) {
     CEditUsrDlg& dialog = Open();
     Click(u"       a+b");
-    EXPECT_EQ(dialog.KindLetter(), u"U");
+    EXPECT_EQ(dialog.Showing(), Shown::User);
     EXPECT_EQ(dialog.ControlText(IDC_NAME), u"a+b");
 }
 
@@ -845,7 +875,7 @@ TEST_F(Editing, ReloadBringsDeletedRecordsBackAndKeepsChanges) {
     EXPECT_EQ(StoredUser(u"Anna").Get(CUser::Email), u"anna@line7.example");
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(SelectedRowText(), u"(none)");
-    EXPECT_EQ(dialog.Kind(), KindNothing);
+    EXPECT_EQ(dialog.Showing(), Shown::Nothing);
     EXPECT_FALSE(dialog.IsModified());
     EXPECT_FALSE(dialog.IsControlEnabled(IDC_RESTORE));
     EXPECT_FALSE(dialog.IsControlShown(IDC_RESTORE));

@@ -100,8 +100,7 @@ TEST_F(EditorDialog, ControlsShownForEachKindAndPage) {
     // A click on no row shows nothing.
     dialog.ListSelectRow(IDC_ITEM_LIST, -1);
     dialog.OnItemClick();
-    EXPECT_EQ(dialog.Kind(), KindNothing);
-    EXPECT_EQ(dialog.KindLetter(), u"N");
+    EXPECT_EQ(dialog.Showing(), Shown::Nothing);
     EXPECT_EQ(ShownFieldControls(dialog), std::set<int>());
 }
 
@@ -129,7 +128,7 @@ TEST_F(EditorDialog, MessagingPageLeavesWithAGroupAndComesBackWithAUser) {
 TEST_F(EditorDialog, CanvasOnANormalScreen) {
     CEditUsrDlg& dialog = Open(800, 600);
     dialog.setFixedSize(640, 480);
-    dialog.LayOutPage(KindUser);
+    dialog.LayOutPage(Shown::User);
     EXPECT_EQ(dialog.ControlRect(IDC_NAME), QRect(68, 245, 380, 22));
     // The rightmost field edge (canvas x 410) at 97 percent of the width.
     const QRect number = dialog.ControlRect(IDC_MOBILE_NUMBER);
@@ -140,7 +139,7 @@ TEST_F(EditorDialog, CanvasOnASmallScreen) {
     CEditUsrDlg& dialog = Open(400, 240);
     EXPECT_EQ(dialog.TemplateId(), 1002);
     dialog.setFixedSize(310, 220);
-    dialog.LayOutPage(KindUser);
+    dialog.LayOutPage(Shown::User);
     EXPECT_EQ(dialog.ControlRect(IDC_NAME), QRect(27, 112, 155, 10));
     // The rightmost field edge (canvas x 410) at 82 percent of the width.
     const QRect number = dialog.ControlRect(IDC_MOBILE_NUMBER);
@@ -150,8 +149,7 @@ TEST_F(EditorDialog, CanvasOnASmallScreen) {
 TEST_F(EditorDialog, UserRecordShown) {
     CEditUsrDlg& dialog = Open();
     Click(u"       Anna");
-    EXPECT_EQ(dialog.Kind(), KindUser);
-    EXPECT_EQ(dialog.KindLetter(), u"U");
+    EXPECT_EQ(dialog.Showing(), Shown::User);
     struct Field {
         int id;
         const char16_t* text;
@@ -185,8 +183,7 @@ TEST_F(EditorDialog, GroupRecordShown) {
     CEditUsrDlg& dialog = Open();
     Click(u"       Anna");
     Click(u"+ operators");
-    EXPECT_EQ(dialog.Kind(), KindGroup);
-    EXPECT_EQ(dialog.KindLetter(), u"G");
+    EXPECT_EQ(dialog.Showing(), Shown::Group);
     EXPECT_EQ(dialog.ControlText(IDC_NAME), u"operators");
     EXPECT_EQ(dialog.ControlText(IDC_DESCRIPTION), u"Line operators");
     EXPECT_EQ(dialog.ControlText(IDC_EXPIRY), u"15");
@@ -210,7 +207,7 @@ TEST_F(EditorDialog, GroupRecordShown) {
 TEST_F(EditorDialog, UserNameWithAPlusIsAUser) {
     CEditUsrDlg& dialog = Open();
     Click(u"       a+b");
-    EXPECT_EQ(dialog.KindLetter(), u"U");
+    EXPECT_EQ(dialog.Showing(), Shown::User);
     EXPECT_EQ(dialog.ControlText(IDC_NAME), u"a+b");
     EXPECT_EQ(dialog.ControlText(IDC_PASSWORD), u"pw");
 }

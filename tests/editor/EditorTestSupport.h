@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -23,6 +24,16 @@
 #include "platform/System.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
+
+namespace editusr {
+
+// What the pages show, by name in the messages of failed checks.
+inline void PrintTo(Shown shown, std::ostream* out) {
+    constexpr const char* kNames[] = {"Start", "Nothing", "Group", "User"};
+    *out << "Shown::" << kNames[static_cast<int>(shown)];
+}
+
+}  // namespace editusr
 
 namespace editusr::testing_editor {
 

@@ -524,8 +524,7 @@ TEST_F(FileCommands, OpenFileEveryBranch) {
         }
         if (c.opened) {
             EXPECT_EQ(Title(), u"Edit Varnolux Users - Other");
-            EXPECT_EQ(dialog.Kind(), KindStart);
-            EXPECT_EQ(dialog.KindLetter(), u"");
+            EXPECT_EQ(dialog.Showing(), Shown::Start);
             EXPECT_EQ(dialog.ListRowCount(IDC_ITEM_LIST), 2);
             EXPECT_TRUE(ShownFieldControls(dialog).empty());
             EXPECT_EQ(Settings().m_project.m_users.GetFileName(), PathOf("Other.rtusers"));

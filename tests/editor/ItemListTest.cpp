@@ -1,9 +1,11 @@
 // The item list kept in step edit by edit: after any sequence of adds, removes and renames of users and
 // groups, among them groups whose names differ only in letter case, the rows equal those of a list built
-// afresh from the collections.
+// afresh from the collections, and the list tells the record of each row from its index.
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +15,12 @@
 #include "platform/Text.h"
 
 namespace editusr {
+
+void PrintTo(const RowRecord& record, std::ostream* out) {
+    *out << (record.kind == RowKind::Group ? "group " : "user ") << Utf16ToUtf8(record.name) << " of "
+         << Utf16ToUtf8(record.group);
+}
+
 namespace {
 
 void Apply(std::vector<QString>& rows, const std::vector<RowEdit>& edits) {
@@ -20,6 +28,45 @@ void Apply(std::vector<QString>& rows, const std::vector<RowEdit>& edits) {
         ASSERT_LE(edit.row + edit.removed, static_cast<int>(rows.size()));
         rows.erase(rows.begin() + edit.row, rows.begin() + edit.row + edit.removed);
         rows.insert(rows.begin() + edit.row, edit.inserted.begin(), edit.inserted.end());
+    }
+}
+
+// The records the rows show: the kind and the name from the text of each row, the group from the nearest
+// group row at or above it.
+std::vector<RowRecord> RecordsShown(const std::vector<QString>& rows) {
+    std::vector<RowRecord> records;
+    std::u16string group;
+    for (const QString& row : rows) {
+        const std::u16string text = FromQString(row);
+        if (text.starts_with(kGroupRowPrefix)) {
+            group = text.substr(std::size(kGroupRowPrefix) - 1);
+            records.push_back(RowRecord{RowKind::Group, group, group});
+        } else {
+            records.push_back(RowRecord{RowKind::User, text.substr(std::size(kUserRowPrefix) - 1), group});
+        }
+    }
+    return records;
+}
+
+// RecordAt of every row; a row without a record ends the list there.
+std::vector<RowRecord> RecordsOfIndex(const CItemList& list, size_t rowCount) {
+    std::vector<RowRecord> records;
+    for (size_t row = 0; row < rowCount; ++row) {
+        const std::optional<RowRecord> record = list.RecordAt(static_cast<int>(row));
+        if (!record) break;
+        records.push_back(*record);
+    }
+    return records;
+}
+
+// Each row's record leads back to the row: GroupRow of a group's name, UserRow of a user's name and group.
+void ExpectRecordsLeadBack(const CItemList& list, size_t rowCount) {
+    for (size_t row = 0; row < rowCount; ++row) {
+        const std::optional<RowRecord> record = list.RecordAt(static_cast<int>(row));
+        ASSERT_TRUE(record) << "row " << row;
+        const int back =
+            record->kind == RowKind::Group ? list.GroupRow(record->name) : list.UserRow(record->name, record->group);
+        ASSERT_EQ(back, static_cast<int>(row)) << Utf16ToUtf8(record->name);
     }
 }
 
@@ -80,6 +127,9 @@ TEST(ItemList, EditsKeepTheRowsOfAFreshBuild) {
                 break;
         }
         ASSERT_EQ(rows, ItemListRows(groups, users)) << "step " << step;
+        ASSERT_EQ(RecordsOfIndex(list, rows.size()), RecordsShown(rows)) << "step " << step;
+        ASSERT_FALSE(list.RecordAt(static_cast<int>(rows.size())).has_value()) << "step " << step;
+        ASSERT_NO_FATAL_FAILURE(ExpectRecordsLeadBack(list, rows.size())) << "step " << step;
     }
 }
 
@@ -109,6 +159,19 @@ TEST(ItemList, RowsOfGroupsAndUsers) {
     EXPECT_EQ(list.UserRow(u"bob", u"OP"), 3);
     EXPECT_EQ(list.UserRow(u"carl", u"Op"), -1);
     EXPECT_EQ(rows[6], QStringLiteral("       bob"));
+
+    // The record of each row: a user under each group of its group's name, with that group row's name.
+    struct Case {
+        int row;
+        std::optional<RowRecord> record;
+    };
+    for (const Case& c :
+         {Case{0, RowRecord{RowKind::Group, u"Maint", u"Maint"}}, Case{1, RowRecord{RowKind::Group, u"OP", u"OP"}},
+          Case{2, RowRecord{RowKind::User, u"anna", u"OP"}}, Case{3, RowRecord{RowKind::User, u"bob", u"OP"}},
+          Case{4, RowRecord{RowKind::Group, u"Op", u"Op"}}, Case{6, RowRecord{RowKind::User, u"bob", u"Op"}},
+          Case{7, std::nullopt}, Case{-1, std::nullopt}}) {
+        EXPECT_EQ(list.RecordAt(c.row), c.record) << "row " << c.row;
+    }
 }
 
 }  // namespace

@@ -36,8 +36,7 @@ TEST_F(StartUp, EmptyCommandLine) {
     EXPECT_FALSE(dialog->IsControlEnabled(IDC_ADD_USER));
     EXPECT_FALSE(dialog->IsControlEnabled(IDC_DELETE));
     EXPECT_EQ(ShownFieldControls(*dialog), std::set<int>());
-    EXPECT_EQ(dialog->Kind(), KindStart);
-    EXPECT_EQ(dialog->KindLetter(), u"");
+    EXPECT_EQ(dialog->Showing(), Shown::Start);
     EXPECT_TRUE(dialog->LanguageNames().empty());
     EXPECT_EQ(dialog->TabPageCount(IDC_TAB), 3);
     EXPECT_EQ(dialog->SaveEncrypted(), 0);
