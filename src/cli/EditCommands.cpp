@@ -118,11 +118,13 @@ int UserCommand(const CCliOptions& options, std::istream& input, CUsersFileEdit&
         if (!group) return kRefused;
         if (!CheckUserChanges(edit, changes, CUser(), name)) return kRefused;
         // New User makes a user with the first free name; then its name and fields are typed.
-        CUserForm form;
-        if (!form.AddNew(editor, *group, now, BuiltInText)) {
+        const std::optional<CUser> added = editor.AddNewUser(*group, now);
+        if (!added) {
             Fail(Text(IDS_NO_FREE_NAME));
             return kRefused;
         }
+        CUserForm form;
+        form.Show(*added, BuiltInText);
         form.Value(CUser::Name) = name;
         Apply(form, changes, false);
         form.Commit(editor, now);
@@ -192,11 +194,13 @@ int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
     if (options.m_command == CliCommand::GroupAdd) {
         if (!edit.CheckNewName(name, false) || !checkDescription(CUserGroup(), name)) return kRefused;
         // New Group makes a group with the first free name; then its name and fields are typed.
-        CGroupForm form;
-        if (!form.AddNew(editor, BuiltInText)) {
+        const std::optional<CUserGroup> added = editor.AddNewGroup();
+        if (!added) {
             Fail(Text(IDS_NO_FREE_NAME));
             return kRefused;
         }
+        CGroupForm form;
+        form.Show(*added, BuiltInText);
         form.Value(CUserGroup::Name) = name;
         Apply(form, changes, false);
         form.Commit(editor);

@@ -72,29 +72,22 @@ CEditUsrDlg::CEditUsrDlg(CAppSettings& app, int templateId)
     // The dialog object goes with its window.
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
 
-    const std::pair<int, std::u16string*> exchange[] = {
-        {IDC_NAME, &m_name},
-        {IDC_PASSWORD, &m_password},
-        {IDC_NUMERIC_PASSWORD, &m_numericPassword},
-        {IDC_DESCRIPTION, &m_description},
-        {IDC_EXPIRY, &m_expiry},
-        {IDC_LEVEL, &m_levelText},
-        {IDC_MOBILE_COUNTRY, &m_mobileCountry},
-        {IDC_MOBILE_AREA, &m_mobileArea},
-        {IDC_MOBILE_NUMBER, &m_mobileNumber},
-        {IDC_VOICE_COUNTRY, &m_voiceCountry},
-        {IDC_VOICE_AREA, &m_voiceArea},
-        {IDC_VOICE_NUMBER, &m_voiceNumber},
-        {IDC_FAX_COUNTRY, &m_faxCountry},
-        {IDC_FAX_AREA, &m_faxArea},
-        {IDC_FAX_NUMBER, &m_faxNumber},
-        {IDC_EMAIL, &m_email},
-        {IDC_MESSENGER, &m_messenger},
-        {IDC_AUTO_LOGOFF, &m_autoLogoff},
-        {IDC_WEB_LOGOFF, &m_webLogoff},
-        {IDC_LANGUAGE, &m_language},
-    };
-    for (const auto& [id, member] : exchange) AddExchange(id, member);
+    // The edits and combo boxes exchange their text with the value they show; the level combo box shows the
+    // level's text.
+    m_userForm.ShowNew();
+    m_groupForm.ShowNew();
+    for (const FieldControl& control : FieldControls()) {
+        const int id = control.id;
+        if (id == IDC_LEVEL) {
+            AddExchange(
+                id, [this] { return LevelText(ShownValue(IDC_LEVEL), LevelForm::User); },
+                [this](std::u16string text) { ShownValue(IDC_LEVEL) = LevelTextToValue(text, LevelTexts()); });
+        } else if (control.input == FieldInput::Edit || control.input == FieldInput::Combo) {
+            AddExchange(
+                id, [this, id] { return ShownValue(id); },
+                [this, id](std::u16string text) { ShownValue(id) = std::move(text); });
+        }
+    }
 }
 
 CEditUsrDlg::~CEditUsrDlg() = default;
@@ -122,11 +115,7 @@ bool CEditUsrDlg::OnInitDialog() {
     SetControlTexts();
 
     // The check boxes; the level boxes from the access-level mask.
-    CheckControl(IDC_DISABLED, false);
-    CheckControl(IDC_LOCKED, false);
-    CheckControl(IDC_MUST_CHANGE_PASSWORD, false);
-    CheckControl(IDC_ENABLE_AUTO_LOGOFF, true);
-    CheckControl(IDC_CANNOT_CHANGE_PASSWORD, true);
+    ShowCheckBoxes(false);
     MaskToLevelBoxes();
 
     // The working copies.
@@ -237,7 +226,7 @@ void CEditUsrDlg::UpdateCommandsForKind(Shown shown) {
 
 void CEditUsrDlg::SelectGroupRow() {
     // Group rows are in order of their names, so the group's own row is the first that begins with it.
-    const int row = m_itemList.GroupRow(m_name);
+    const int row = m_itemList.GroupRow(ShownName());
     if (row >= 0) ListSelectRow(IDC_ITEM_LIST, row);
 }
 

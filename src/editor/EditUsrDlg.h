@@ -34,8 +34,10 @@
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
 #include "platform/FileIdentity.h"
+#include "resources/ResourceIds.h"
 #include "usersfile/Levels.h"
 #include "usersfile/RecordEditor.h"
+#include "usersfile/RecordForm.h"
 
 namespace editusr {
 
@@ -57,7 +59,7 @@ public:
     const std::vector<std::u16string>& LanguageNames() const { return m_languageNames; }
     const CUserList& WorkingUsers() const { return m_users; }
     const CUserGroupList& WorkingGroups() const { return m_groups; }
-    const std::u16string& AccessMaskText() const { return m_accessMask; }
+    const std::u16string& AccessMaskText() const { return ShownValue(IDC_LEVEL_BOX_FIRST); }
 
     // ----- Dialog state, item list and tabs.
     // The text of a string id: the language file's, else the built-in one.
@@ -86,8 +88,8 @@ public:
     // Fills the field values and check boxes from a record; callers show values afterwards.
     void ShowRecord(const CUser& user);
     void ShowRecord(const CUserGroup& group);
-    // The values and check boxes of a new user or a new group; callers show values afterwards.
-    void ClearFields(bool forGroup);
+    // The values and check boxes of a new user and a new group; callers show values afterwards.
+    void ClearFields();
 
     // ----- Levels.
     // Refills the level combo box in the user or group form and selects the entry of the level text,
@@ -179,6 +181,18 @@ private:
     void CommitGroup();
     // Whether a record other than the shown one has this name, ignoring case, in the shown kind's collection.
     bool IsNameOfAnother(std::u16string_view name) const;
+    // The value the field control shows (for the level boxes, the access mask), and the shown record's name
+    // and the name it is stored under.
+    std::u16string& ShownValue(int controlId);
+    const std::u16string& ShownValue(int controlId) const;
+    const std::u16string& ShownName() const { return ShownValue(IDC_NAME); }
+    const std::u16string& StoredName() const;
+    // The check boxes of the record's fields set from its form (the other boxes keep their state), and the
+    // shown record's form set from the check boxes.
+    void ShowCheckBoxes(bool group);
+    void TakeCheckBoxes();
+    // The texts of the level choices, localized.
+    TextById LevelTexts() const;
     // No record shown (Shown::Nothing), no field visible, the fields cleared for a user.
     void ShowNothing();
     bool IsRecordShown() const { return m_shown == Shown::Group || m_shown == Shown::User; }
@@ -212,28 +226,11 @@ private:
 
     Shown m_shown = Shown::Start;
 
-    // Field values, exchanged with their controls by TakeValues() and ShowValues().
-    std::u16string m_name;
-    std::u16string m_password;
-    std::u16string m_numericPassword;
-    std::u16string m_description;
-    std::u16string m_expiry;
-    std::u16string m_levelText;
-    std::u16string m_mobileCountry, m_mobileArea, m_mobileNumber;
-    std::u16string m_voiceCountry, m_voiceArea, m_voiceNumber;
-    std::u16string m_faxCountry, m_faxArea, m_faxNumber;
-    std::u16string m_email;
-    std::u16string m_messenger;
-    std::u16string m_autoLogoff;
-    std::u16string m_webLogoff;
-    std::u16string m_language;
-    // Values without a control.
-    std::u16string m_accessMask{kAllLevelsMask};
-    std::u16string m_timePassword;
-    // The shown record's name, its key in the collection (it follows every commit that renames it), and
-    // its password when it was put on display.
-    std::u16string m_nameAtSelection;
-    std::u16string m_passwordAtSelection;
+    // What the field controls show: the values of the shown user and of the shown group, each form standing
+    // for the record stored under its name. A control shows the group's value while a group is shown and
+    // the group has the field; otherwise the user's, which keeps what it held.
+    CUserForm m_userForm;
+    CGroupForm m_groupForm;
 
     bool m_modified = false;
     int m_saveEncrypted;

@@ -2,8 +2,6 @@
 // password) and committed at once, by rebuilding the shown record from the field values and replacing the
 // stored one. Edits commit when they lose the focus, check boxes when they are clicked.
 
-#include <algorithm>
-
 #include "editor/EditUsrDlg.h"
 #include "gui/MessageBoxService.h"
 #include "gui/SoftInputPanelService.h"
@@ -13,14 +11,6 @@
 #include "usersfile/UserRules.h"
 
 namespace editusr {
-
-namespace {
-
-std::u16string_view Flag(bool checked) {
-    return checked ? u"true" : u"false";
-}
-
-}  // namespace
 
 void CEditUsrDlg::WireFieldHandlers() {
     for (const FieldControl& control : FieldControls()) {
@@ -88,10 +78,6 @@ void CEditUsrDlg::OnCheckBoxClicked() {
 // ----- Commit.
 
 void CEditUsrDlg::CommitRecord() {
-    if (!IsRecordShown()) return;
-    // A name that passed no check (left for Cancel) never takes another record's place: the record keeps
-    // the name it is stored under.
-    if (m_name != m_nameAtSelection && IsNameOfAnother(m_name)) m_name = m_nameAtSelection;
     if (m_shown == Shown::User) {
         CommitUser();
     } else if (m_shown == Shown::Group) {
@@ -100,42 +86,10 @@ void CEditUsrDlg::CommitRecord() {
 }
 
 void CEditUsrDlg::CommitUser() {
-    LevelBoxesToMask();
-    CUser values;
-    values.Set(CUser::Name, m_name);
-    values.Set(CUser::Password, m_password);
-    values.Set(CUser::NumericPassword, m_numericPassword);
-    values.Set(CUser::Description, m_description);
-    values.Set(CUser::ExpDaysPassw, m_expiry);
-    values.Set(CUser::Level, LevelTextToValue(m_levelText, [this](int id) { return LocalizedText(id); }));
-    values.Set(CUser::AccessLevel, m_accessMask);
-    values.Set(CUser::MobileCountryCode, m_mobileCountry);
-    values.Set(CUser::MobileAreaCode, m_mobileArea);
-    values.Set(CUser::MobilePhoneNumber, m_mobileNumber);
-    values.Set(CUser::VoiceCountryCode, m_voiceCountry);
-    values.Set(CUser::VoiceAreaCode, m_voiceArea);
-    values.Set(CUser::VoicePhoneNumber, m_voiceNumber);
-    values.Set(CUser::FaxCountryCode, m_faxCountry);
-    values.Set(CUser::FaxAreaCode, m_faxArea);
-    values.Set(CUser::FaxPhoneNumber, m_faxNumber);
-    values.Set(CUser::MessengerRecipient, m_messenger);
-    values.Set(CUser::Email, m_email);
-    values.Set(CUser::AccDisabled, Flag(IsControlChecked(IDC_DISABLED)));
-    values.Set(CUser::CannotBeChanged, Flag(IsControlChecked(IDC_LOCKED)));
-    values.Set(CUser::EnableAutoLogoff, Flag(IsControlChecked(IDC_ENABLE_AUTO_LOGOFF)));
-    values.Set(CUser::CannotChangePassword, Flag(IsControlChecked(IDC_CANNOT_CHANGE_PASSWORD)));
-    values.Set(CUser::AutoLogoffSecsTimeout, m_autoLogoff);
-    values.Set(CUser::WebClientAutoLoggoff, m_webLogoff);
-    values.Set(CUser::MustChangePassword, Flag(IsControlChecked(IDC_MUST_CHANGE_PASSWORD)));
-    values.Set(CUser::Language, m_language);
-    values.Set(CUser::TimePassword, m_timePassword);
-
-    const CRecordEditor::UserCommit commit =
-        m_editor.CommitUser(m_nameAtSelection, m_passwordAtSelection, values, CSystem::Current().GetLocalTime());
+    TakeCheckBoxes();
+    const CRecordEditor::UserCommit commit = m_userForm.Commit(m_editor, CSystem::Current().GetLocalTime());
     SyncUser(commit.oldName);
     SyncUser(commit.newName);
-    // The record is stored under its new name now: the next commit replaces it there.
-    m_nameAtSelection = commit.newName;
 
     // The rows follow a new name; any other change leaves them as they are.
     if (commit.existed && commit.oldName == commit.newName && !commit.overwroteOther) return;
@@ -145,31 +99,20 @@ void CEditUsrDlg::CommitUser() {
 }
 
 void CEditUsrDlg::CommitGroup() {
-    LevelBoxesToMask();
-    CUserGroup values;
-    values.Set(CUserGroup::Name, m_name);
-    values.Set(CUserGroup::Description, m_description);
-    values.Set(CUserGroup::ExpiringDaysPassword, m_expiry);
-    values.Set(CUserGroup::DefLevel, LevelTextToValue(m_levelText, [this](int id) { return LocalizedText(id); }));
-    values.Set(CUserGroup::DefAccLevel, m_accessMask);
-    values.Set(CUserGroup::EnableAutoLogoff, Flag(IsControlChecked(IDC_ENABLE_AUTO_LOGOFF)));
-    values.Set(CUserGroup::AutoLogoffSecsTimeout, m_autoLogoff);
-    values.Set(CUserGroup::WebClientAutoLoggoff, m_webLogoff);
-    values.Set(CUserGroup::Language, m_language);
-
-    const std::u16string oldName = m_nameAtSelection;
-    const std::vector<std::u16string> moved = m_editor.CommitGroup(oldName, values);
+    TakeCheckBoxes();
+    const std::u16string oldName = m_groupForm.StoredName();
+    const std::vector<std::u16string> moved = m_groupForm.Commit(m_editor);
+    const std::u16string& newName = m_groupForm.StoredName();
     for (const std::u16string& user : moved) SyncUser(user);
     SyncGroup(oldName);
-    SyncGroup(m_name);
-    m_nameAtSelection = m_name;
+    SyncGroup(newName);
 
-    if (oldName == m_name) return;
+    if (oldName == newName) return;
     // The users leave the rows of the old name and join those of the new one; the group's row moves.
     for (const std::u16string& user : moved) ApplyRowEdits(m_itemList.UserRemoved(user, oldName));
     ApplyRowEdits(m_itemList.GroupRemoved(oldName));
-    for (const std::u16string& user : moved) ApplyRowEdits(m_itemList.UserAdded(user, m_name));
-    ApplyRowEdits(m_itemList.GroupAdded(m_name));
+    for (const std::u16string& user : moved) ApplyRowEdits(m_itemList.UserAdded(user, newName));
+    ApplyRowEdits(m_itemList.GroupAdded(newName));
 }
 
 // ----- Checks.
@@ -177,20 +120,17 @@ void CEditUsrDlg::CommitGroup() {
 bool CEditUsrDlg::IsNameOfAnother(std::u16string_view name) const {
     // Users join their group by its name in any letter case, so a name equal ignoring case to another
     // record's would make the two one. The shown record's own name in other letters is a rename.
-    const std::vector<std::u16string> holders = m_shown == Shown::User
-                                                    ? m_app.m_project.m_users.KeysIgnoringCase(name)
-                                                    : m_app.m_project.m_groups.KeysIgnoringCase(name);
-    return std::any_of(holders.begin(), holders.end(),
-                       [this](const std::u16string& holder) { return holder != m_nameAtSelection; });
+    return m_shown == Shown::User ? m_editor.IsUserNameTaken(name, StoredName())
+                                  : m_editor.IsGroupNameTaken(name, StoredName());
 }
 
 void CEditUsrDlg::CheckNameField() {
     const std::u16string text = ControlText(IDC_NAME);
-    if (text == m_nameAtSelection) return;
+    if (text == StoredName()) return;
     const bool user = m_shown == Shown::User;
     auto refuse = [this](int message, MessageIcon icon, std::u16string_view more) {
         AfxMessageBox(LocalizedText(message) + std::u16string(more), icon);
-        m_name = m_nameAtSelection;  // the old name goes back into the field
+        ShownValue(IDC_NAME) = StoredName();  // the old name goes back into the field
         ShowValues();
     };
 
@@ -219,10 +159,11 @@ void CEditUsrDlg::CheckNameField() {
 
 void CEditUsrDlg::CheckDescriptionField() {
     const std::u16string text = ControlText(IDC_DESCRIPTION);
-    if (EqualsNoCase(text, m_description)) return;
+    std::u16string& description = ShownValue(IDC_DESCRIPTION);
+    if (EqualsNoCase(text, description)) return;
 
     if (!m_app.m_project.m_checkDescriptions) {
-        m_description = text;
+        description = text;
         CommitRecord();
         SetModified(true);
         return;
@@ -233,7 +174,7 @@ void CEditUsrDlg::CheckDescriptionField() {
         // Too short is said, and stored all the same.
         AfxMessageBox(LocalizedText(IDS_DESCRIPTION_LENGTH) + DecimalText(minimum), MessageIcon::Error);
         TakeValues();
-        m_description = text;
+        description = text;
         CommitRecord();
         SetModified(true);
         return;
@@ -242,14 +183,14 @@ void CEditUsrDlg::CheckDescriptionField() {
     // Used in the HMI project already: a warning for each time it is listed, and stored.
     for (size_t listed = m_app.m_project.m_descriptions.CountNoCase(text); listed > 0; --listed) {
         AfxMessageBox(LocalizedText(IDS_DESCRIPTION_IN_PROJECT), MessageIcon::Warning);
-        m_description = text;
+        description = text;
         CommitRecord();
         SetModified(true);
         FocusControl(IDC_ENABLE_AUTO_LOGOFF);
     }
 
     // Used by another user: refused, the description value goes back into the field.
-    if (IsDescriptionUsedByOther(m_users, text, m_name)) {
+    if (IsDescriptionUsedByOther(m_users, text, ShownName())) {
         AfxMessageBox(LocalizedText(IDS_DESCRIPTION_IN_RUNTIME), MessageIcon::Error);
         ShowValues();
         CommitRecord();
@@ -259,7 +200,7 @@ void CEditUsrDlg::CheckDescriptionField() {
         return;
     }
 
-    m_description = text;
+    description = text;
     CommitRecord();
     SetModified(true);
 }
@@ -268,7 +209,7 @@ void CEditUsrDlg::CheckPasswordField() {
     const std::u16string text = ControlText(IDC_PASSWORD);
     const int32_t minimum = m_app.m_project.m_minPasswordLength;
     if (m_shown != Shown::User || !IsPasswordTooShort(text, minimum)) {
-        m_password = text;
+        ShownValue(IDC_PASSWORD) = text;
         CommitRecord();
         SetModified(true);
         return;

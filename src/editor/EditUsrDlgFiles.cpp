@@ -216,7 +216,7 @@ void CEditUsrDlg::OpenUsersFile(const std::u16string& path) {
 
     // The start-up display: nothing shown.
     ChangeShown(Shown::Start);
-    ClearFields(false);
+    ClearFields();
     ShowValues();
 
     // A clean state bound to the file.

@@ -10,7 +10,7 @@ namespace editusr {
 
 void CEditUsrDlg::ShowNothing() {
     ChangeShown(Shown::Nothing);
-    ClearFields(false);
+    ClearFields();
     ShowValues();
 }
 
@@ -23,14 +23,11 @@ void CEditUsrDlg::OnItemClick() {
     }
 
     const bool group = record->kind == RowKind::Group;
-    m_name = record->name;
     if (group) {
-        ShowRecord(m_groups.GetGroup(m_name));
+        ShowRecord(m_groups.GetGroup(record->name));
     } else {
-        ShowRecord(m_users.GetUser(m_name));
+        ShowRecord(m_users.GetUser(record->name));
     }
-    m_nameAtSelection = m_name;
-    m_passwordAtSelection = m_password;
 
     ChangeShown(group ? Shown::Group : Shown::User);
     MaskToLevelBoxes();
@@ -57,8 +54,7 @@ void CEditUsrDlg::NewUser() {
 
     ChangeShown(Shown::User);
     // The fields show the record as stored, so that what is seen is what a save writes.
-    ClearFields(false);
-    m_name = name;
+    ClearFields();
     ShowRecord(*user);
     MaskToLevelBoxes();
     SetModified(true);
@@ -80,8 +76,7 @@ void CEditUsrDlg::NewGroup() {
     ListSelectRow(IDC_ITEM_LIST, m_itemList.GroupRow(name));
 
     ChangeShown(Shown::Group);
-    ClearFields(true);
-    m_name = name;
+    ClearFields();
     ShowRecord(*group);
     MaskToLevelBoxes();
     ShowValues();
@@ -90,15 +85,16 @@ void CEditUsrDlg::NewGroup() {
 
 void CEditUsrDlg::DeleteItem() {
     TakeValues();
+    const std::u16string name = ShownName();
     if (m_shown == Shown::User) {
-        const std::u16string group(m_users.GetUser(m_name).Get(CUser::GroupName));
-        if (m_editor.DeleteUser(m_name)) ApplyRowEdits(m_itemList.UserRemoved(m_name, group));
-        SyncUser(m_name);
+        const std::u16string group(m_users.GetUser(name).Get(CUser::GroupName));
+        if (m_editor.DeleteUser(name)) ApplyRowEdits(m_itemList.UserRemoved(name, group));
+        SyncUser(name);
         SetModified(true);
     } else if (m_shown == Shown::Group) {
-        for (const std::u16string& user : m_editor.DeleteGroup(m_name)) SyncUser(user);
-        SyncGroup(m_name);
-        ApplyRowEdits(m_itemList.GroupRemovedWithUsers(m_name));
+        for (const std::u16string& user : m_editor.DeleteGroup(name)) SyncUser(user);
+        SyncGroup(name);
+        ApplyRowEdits(m_itemList.GroupRemovedWithUsers(name));
         SetModified(true);
     }
     if (IsRecordShown()) ListSelectRow(IDC_ITEM_LIST, -1);
@@ -109,7 +105,7 @@ void CEditUsrDlg::ReloadFile() {
     ShowValues();
     m_app.ReloadProject();
     RefillWorkingCopies();
-    ClearFields(false);
+    ClearFields();
     RefillItemList();
     ChangeShown(Shown::Nothing);
     SetModified(false);

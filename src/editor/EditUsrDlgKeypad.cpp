@@ -30,7 +30,6 @@ void CEditUsrDlg::OnKeypadButton(const FieldControl& control) {
     // the field's input rule as if typed, or the text it had when the keypad was cancelled. Then the field's
     // check or commit, as when it loses the focus; the name checks nothing on the way to Cancel.
     EnterControlText(control.id, OpenKeypad(m_app, this, ControlText(control.id), title, control.password));
-    if (control.id == IDC_LEVEL) m_levelText = ControlText(control.id);
     if (control.check != FieldCheck::Name || FocusedControl() != IDCANCEL) CheckField(control.check);
 }
 

@@ -1,9 +1,12 @@
-// Record display and layout: a record into the field values, the defaults of a new record, the page
-// layout over the client area, and the line of text the fields hold on a small screen.
+// Record display and layout: a record into the forms the field controls show, the values each control
+// shows, the page layout over the client area, and the line of text the fields hold on a small screen.
 
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "editor/EditUsrDlg.h"
 #include "platform/System.h"
@@ -34,7 +37,8 @@ void CEditUsrDlg::LayOutPage(Shown shown) {
     // the level of the shown record again (the kept index may be another level's, or the level no entry of
     // its own).
     FillLevelCombo(shown == Shown::User ? LevelForm::User : LevelForm::Group, ComboGetCurSel(IDC_LEVEL));
-    if (shown == Shown::Group || shown == Shown::User) ComboSelectString(IDC_LEVEL, m_levelText);
+    if (shown == Shown::Group || shown == Shown::User)
+        ComboSelectString(IDC_LEVEL, LevelText(ShownValue(IDC_LEVEL), LevelForm::User));
 
     // A group shows its defaults.
     bool group = shown == Shown::Group;
@@ -64,75 +68,62 @@ void CEditUsrDlg::LayOutPage(Shown shown) {
 }
 
 void CEditUsrDlg::ShowRecord(const CUser& user) {
-    m_password = user.Get(CUser::Password);
-    m_numericPassword = user.Get(CUser::NumericPassword);
-    m_description = user.Get(CUser::Description);
-    m_expiry = user.Get(CUser::ExpDaysPassw);
-    m_levelText = LevelText(user.Get(CUser::Level), LevelForm::User);
-    m_accessMask = user.Get(CUser::AccessLevel);
-    m_mobileCountry = user.Get(CUser::MobileCountryCode);
-    m_mobileArea = user.Get(CUser::MobileAreaCode);
-    m_mobileNumber = user.Get(CUser::MobilePhoneNumber);
-    m_voiceCountry = user.Get(CUser::VoiceCountryCode);
-    m_voiceArea = user.Get(CUser::VoiceAreaCode);
-    m_voiceNumber = user.Get(CUser::VoicePhoneNumber);
-    m_faxCountry = user.Get(CUser::FaxCountryCode);
-    m_faxArea = user.Get(CUser::FaxAreaCode);
-    m_faxNumber = user.Get(CUser::FaxPhoneNumber);
-    m_messenger = user.Get(CUser::MessengerRecipient);
-    m_email = user.Get(CUser::Email);
-    m_autoLogoff = user.Get(CUser::AutoLogoffSecsTimeout);
-    m_webLogoff = user.Get(CUser::WebClientAutoLoggoff);
-    m_timePassword = user.Get(CUser::TimePassword);
-    m_language = user.Get(CUser::Language);
-
-    CheckControl(IDC_DISABLED, IsTrue(user.Get(CUser::AccDisabled)));
-    CheckControl(IDC_LOCKED, IsTrue(user.Get(CUser::CannotBeChanged)));
-    CheckControl(IDC_ENABLE_AUTO_LOGOFF, IsTrue(user.Get(CUser::EnableAutoLogoff)));
-    CheckControl(IDC_MUST_CHANGE_PASSWORD, IsTrue(user.Get(CUser::MustChangePassword)));
-    CheckControl(IDC_CANNOT_CHANGE_PASSWORD, IsTrue(user.Get(CUser::CannotChangePassword)));
-
-    m_nameAtSelection = m_name;
-    m_passwordAtSelection = m_password;
+    m_userForm.Show(user, LevelTexts());
+    ShowCheckBoxes(false);
 }
 
 void CEditUsrDlg::ShowRecord(const CUserGroup& group) {
     // The user-only values and boxes keep what they held; a group does not show them.
-    m_description = group.Get(CUserGroup::Description);
-    m_expiry = group.Get(CUserGroup::ExpiringDaysPassword);
-    m_levelText = LevelText(group.Get(CUserGroup::DefLevel), LevelForm::User);
-    m_accessMask = group.Get(CUserGroup::DefAccLevel);
-    CheckControl(IDC_ENABLE_AUTO_LOGOFF, IsTrue(group.Get(CUserGroup::EnableAutoLogoff)));
-    m_autoLogoff = group.Get(CUserGroup::AutoLogoffSecsTimeout);
-    m_webLogoff = group.Get(CUserGroup::WebClientAutoLoggoff);
-    m_language = group.Get(CUserGroup::Language);
-
-    m_nameAtSelection = m_name;
-    m_passwordAtSelection = m_password;
+    m_groupForm.Show(group, LevelTexts());
+    ShowCheckBoxes(true);
 }
 
-void CEditUsrDlg::ClearFields(bool forGroup) {
-    m_name.clear();
-    m_password.clear();
-    m_numericPassword.clear();
-    m_description.clear();
-    m_expiry.clear();
-    m_levelText = LevelText(kLevelMinusOne, forGroup ? LevelForm::Group : LevelForm::User);
-    m_accessMask = kAllLevelsMask;
+void CEditUsrDlg::ClearFields() {
+    m_userForm.ShowNew();
+    m_groupForm.ShowNew();
+    ShowCheckBoxes(false);
     MaskToLevelBoxes();
-    for (std::u16string* value : {&m_mobileCountry, &m_mobileArea, &m_mobileNumber, &m_voiceCountry, &m_voiceArea,
-                                  &m_voiceNumber, &m_faxCountry, &m_faxArea, &m_faxNumber, &m_messenger, &m_email}) {
-        value->clear();
+}
+
+std::u16string& CEditUsrDlg::ShownValue(int controlId) {
+    return const_cast<std::u16string&>(std::as_const(*this).ShownValue(controlId));
+}
+
+const std::u16string& CEditUsrDlg::ShownValue(int controlId) const {
+    for (const FieldControl& control : FieldControls()) {
+        if (control.id != controlId) continue;
+        if (m_shown == Shown::Group && control.groupField != kNoGroupField)
+            return m_groupForm.Value(control.groupField);
+        return m_userForm.Value(control.userField);
     }
-    CheckControl(IDC_DISABLED, false);
-    CheckControl(IDC_LOCKED, false);
-    CheckControl(IDC_MUST_CHANGE_PASSWORD, false);
-    CheckControl(IDC_ENABLE_AUTO_LOGOFF, true);
-    CheckControl(IDC_CANNOT_CHANGE_PASSWORD, true);
-    m_autoLogoff = u"60";
-    m_webLogoff = u"0";
-    m_timePassword.clear();
-    m_language.clear();
+    throw std::logic_error("no field control " + std::to_string(controlId));
+}
+
+const std::u16string& CEditUsrDlg::StoredName() const {
+    return m_shown == Shown::Group ? m_groupForm.StoredName() : m_userForm.StoredName();
+}
+
+void CEditUsrDlg::ShowCheckBoxes(bool group) {
+    for (const FieldControl& control : FieldControls()) {
+        if (control.input != FieldInput::CheckBox) continue;
+        if (group && control.groupField != kNoGroupField)
+            CheckControl(control.id, IsTrue(m_groupForm.Value(control.groupField)));
+        else if (!group)
+            CheckControl(control.id, IsTrue(m_userForm.Value(control.userField)));
+    }
+}
+
+void CEditUsrDlg::TakeCheckBoxes() {
+    for (const FieldControl& control : FieldControls()) {
+        if (control.input != FieldInput::CheckBox) continue;
+        if (m_shown == Shown::Group && control.groupField == kNoGroupField) continue;
+        ShownValue(control.id) = IsControlChecked(control.id) ? u"true" : u"false";
+    }
+    LevelBoxesToMask();
+}
+
+TextById CEditUsrDlg::LevelTexts() const {
+    return [this](int id) { return LocalizedText(id); };
 }
 
 int CEditUsrDlg::CompactLineHeight() const {

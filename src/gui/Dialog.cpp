@@ -629,25 +629,31 @@ void CDialog::ComboSelectString(int id, std::u16string_view text) {
 // ----- Data exchange.
 
 void CDialog::AddExchange(int id, std::u16string* member) {
+    AddExchange(
+        id, [member] { return *member; }, [member](std::u16string text) { *member = std::move(text); });
+}
+
+void CDialog::AddExchange(int id, std::function<std::u16string()> shown, std::function<void(std::u16string)> taken) {
     for (ExchangeEntry& entry : m_exchange) {
         if (entry.id == id) {
-            entry.member = member;
+            entry.shown = std::move(shown);
+            entry.taken = std::move(taken);
             return;
         }
     }
-    m_exchange.push_back({id, member});
+    m_exchange.push_back({id, std::move(shown), std::move(taken)});
 }
 
 void CDialog::TakeValues() {
-    for (const ExchangeEntry& entry : m_exchange) *entry.member = ControlText(entry.id);
+    for (const ExchangeEntry& entry : m_exchange) entry.taken(ControlText(entry.id));
 }
 
 void CDialog::ShowValues() {
     for (const ExchangeEntry& entry : m_exchange) {
         if (Combo(entry.id) != nullptr) {
-            ComboSelectString(entry.id, *entry.member);
+            ComboSelectString(entry.id, entry.shown());
         } else {
-            SetControlText(entry.id, *entry.member);
+            SetControlText(entry.id, entry.shown());
         }
     }
 }

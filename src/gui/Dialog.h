@@ -138,8 +138,10 @@ public:
     // shown; otherwise the text goes into the edit part. An empty text matches no entry.
     void ComboSelectString(int id, std::u16string_view text);
 
-    // ----- Data exchange: each entry ties a control to a member text.
+    // ----- Data exchange: each entry ties a control to a member text, or to a function that gives the text
+    // shown and one that takes the text entered.
     void AddExchange(int id, std::u16string* member);
+    void AddExchange(int id, std::function<std::u16string()> shown, std::function<void(std::u16string)> taken);
     void TakeValues();  // controls -> members
     void ShowValues();  // members -> controls
     void UpdateData(bool takeValues) { takeValues ? TakeValues() : ShowValues(); }
@@ -188,7 +190,8 @@ private:
     };
     struct ExchangeEntry {
         int id;
-        std::u16string* member;
+        std::function<std::u16string()> shown;
+        std::function<void(std::u16string)> taken;
     };
 
     bool Build();

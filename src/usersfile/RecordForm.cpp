@@ -1,7 +1,5 @@
 #include "usersfile/RecordForm.h"
 
-#include <optional>
-
 namespace editusr {
 
 template <class Record>
@@ -67,26 +65,12 @@ CRecordEditor::UserCommit CUserForm::Commit(CRecordEditor& editor, const LocalTi
     return commit;
 }
 
-bool CUserForm::AddNew(CRecordEditor& editor, std::u16string_view group, const LocalTime& now, const TextById& text) {
-    const std::optional<CUser> user = editor.AddNewUser(group, now);
-    if (!user) return false;
-    Show(*user, text);
-    return true;
-}
-
 std::vector<std::u16string> CGroupForm::Commit(CRecordEditor& editor) {
     std::u16string& name = m_values[CUserGroup::Name];
     if (name != m_storedName && editor.IsGroupNameTaken(name, m_storedName)) name = m_storedName;
     std::vector<std::u16string> moved = editor.CommitGroup(m_storedName, Values());
     m_storedName = m_values[CUserGroup::Name];
     return moved;
-}
-
-bool CGroupForm::AddNew(CRecordEditor& editor, const TextById& text) {
-    const std::optional<CUserGroup> group = editor.AddNewGroup();
-    if (!group) return false;
-    Show(*group, text);
-    return true;
 }
 
 }  // namespace editusr

@@ -56,10 +56,6 @@ public:
     // ignoring case (one that passed no check) never takes its place: the record keeps its stored name.
     CRecordEditor::UserCommit Commit(CRecordEditor& editor, const LocalTime& now);
 
-    // New User: a user with the first free name and the new-record values in the group, stored and shown.
-    // False when no name is free; nothing changes then.
-    bool AddNew(CRecordEditor& editor, std::u16string_view group, const LocalTime& now, const TextById& text);
-
 private:
     std::u16string m_passwordShown;
 };
@@ -70,10 +66,6 @@ public:
     // which carries a rename to the group's users); returns the users moved to the new name. A name another
     // group carries is not taken, as for a user.
     std::vector<std::u16string> Commit(CRecordEditor& editor);
-
-    // New Group: a group with the first free name and the new-record values, stored and shown. False when no
-    // name is free; nothing changes then.
-    bool AddNew(CRecordEditor& editor, const TextById& text);
 };
 
 }  // namespace editusr

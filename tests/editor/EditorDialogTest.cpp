@@ -212,24 +212,25 @@ TEST_F(EditorDialog, UserNameWithAPlusIsAUser) {
     EXPECT_EQ(dialog.ControlText(IDC_PASSWORD), u"pw");
 }
 
-TEST_F(EditorDialog, ClearFieldsForANewUserAndANewGroup) {
+TEST_F(EditorDialog, ClearFieldsShowTheValuesOfANewRecord) {
     CEditUsrDlg& dialog = Open();
     Click(u"       Anna");
-    for (bool group : {false, true}) {
-        SCOPED_TRACE(group ? "group" : "user");
-        dialog.ClearFields(group);
-        dialog.ShowValues();
-        EXPECT_EQ(dialog.ControlText(IDC_NAME), u"");
-        EXPECT_EQ(dialog.ControlText(IDC_EMAIL), u"");
-        EXPECT_EQ(dialog.ControlText(IDC_AUTO_LOGOFF), u"60");
-        EXPECT_EQ(dialog.ControlText(IDC_WEB_LOGOFF), u"0");
-        EXPECT_EQ(dialog.ControlText(IDC_LEVEL), group ? u"User Level 0 (0)" : u"Get Group Level (-1)");
-        EXPECT_EQ(dialog.AccessMaskText(), u"4294901760");
-        for (int box = IDC_LEVEL_BOX_FIRST; box <= IDC_LEVEL_BOX_LAST; ++box) EXPECT_TRUE(dialog.IsControlChecked(box));
-        EXPECT_TRUE(dialog.IsControlChecked(IDC_ENABLE_AUTO_LOGOFF));
-        EXPECT_TRUE(dialog.IsControlChecked(IDC_CANNOT_CHANGE_PASSWORD));
-        EXPECT_FALSE(dialog.IsControlChecked(IDC_LOCKED));
-    }
+    dialog.ClearFields();
+    dialog.ShowValues();
+    EXPECT_EQ(dialog.ControlText(IDC_NAME), u"");
+    EXPECT_EQ(dialog.ControlText(IDC_PASSWORD), u"");
+    EXPECT_EQ(dialog.ControlText(IDC_EMAIL), u"");
+    EXPECT_EQ(dialog.ControlText(IDC_EXPIRY), u"0");
+    EXPECT_EQ(dialog.ControlText(IDC_AUTO_LOGOFF), u"60");
+    EXPECT_EQ(dialog.ControlText(IDC_WEB_LOGOFF), u"0");
+    EXPECT_EQ(dialog.ControlText(IDC_LEVEL), u"Get Group Level (-1)");
+    EXPECT_EQ(dialog.AccessMaskText(), u"4294967295");
+    for (int box = IDC_LEVEL_BOX_FIRST; box <= IDC_LEVEL_BOX_LAST; ++box) EXPECT_TRUE(dialog.IsControlChecked(box));
+    EXPECT_TRUE(dialog.IsControlChecked(IDC_ENABLE_AUTO_LOGOFF));
+    EXPECT_TRUE(dialog.IsControlChecked(IDC_CANNOT_CHANGE_PASSWORD));
+    EXPECT_FALSE(dialog.IsControlChecked(IDC_LOCKED));
+    EXPECT_FALSE(dialog.IsControlChecked(IDC_DISABLED));
+    EXPECT_FALSE(dialog.IsControlChecked(IDC_MUST_CHANGE_PASSWORD));
 }
 
 TEST_F(EditorDialog, ModifiedStateDrivesRestoreOnly) {

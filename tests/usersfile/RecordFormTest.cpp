@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/Text.h"
 #include "usersfile/RecordForm.h"
 
@@ -103,8 +105,10 @@ TEST_F(RecordFormTest, ANameAnotherRecordCarriesIgnoringCaseIsNotTaken) {
 }
 
 TEST_F(RecordFormTest, NewRecordsShowTheirStoredValues) {
+    const std::optional<CUser> added = m_editor.AddNewUser(u"Op", kNow);
+    ASSERT_TRUE(added);
     CUserForm user;
-    ASSERT_TRUE(user.AddNew(m_editor, u"Op", kNow, Texts));
+    user.Show(*added, Texts);
     EXPECT_EQ(user.StoredName(), u"Utente00001");
     const CUser stored = m_users.GetUser(u"Utente00001");
     for (const auto& info : CUser::Fields()) EXPECT_EQ(user.Value(info.field), stored.Get(info.field));
@@ -121,8 +125,10 @@ TEST_F(RecordFormTest, NewRecordsShowTheirStoredValues) {
     for (const auto& info : CUser::Fields())
         EXPECT_EQ(values.Get(info.field), info.kind == FieldKind::Time ? u"" : info.newValue);
 
+    const std::optional<CUserGroup> addedGroup = m_editor.AddNewGroup();
+    ASSERT_TRUE(addedGroup);
     CGroupForm group;
-    ASSERT_TRUE(group.AddNew(m_editor, Texts));
+    group.Show(*addedGroup, Texts);
     EXPECT_EQ(group.StoredName(), u"Gruppo00001");
     EXPECT_EQ(group.Value(CUserGroup::DefLevel), u"0");
 }
