@@ -1,8 +1,9 @@
 #pragma once
 // The editor's main window: the item list of groups, each followed by its users, the command buttons and
 // up to three tab pages of fields ("General", "Advanced Options", "Messaging") showing one group or user.
-// The dialog keeps working copies of the application's collections and one text value per field; a record
-// is shown by filling the values from a working copy and laying out the current page.
+// The dialog keeps working copies of the application's collections and the core's editing forms of the
+// shown user and group, to which the field controls are bound through one table (FieldControls.h); a record
+// is shown by filling its form from a working copy and laying out the current page.
 //
 // The dialog's work is kept in one source file per concern:
 //   EditUsrDlg.cpp         state, start-up, item list, tabs and command buttons, title, modified state,
@@ -16,8 +17,9 @@
 //   EditUsrDlgFiles.cpp    file commands: save, save as, open, OK and Cancel, and the checks before saving
 //   EditUsrDlgKeypad.cpp   the "..." buttons with the on-screen keypad, and the soft input panel
 //
-// What an edit does to the records is the core's CRecordEditor; the item list follows each edit in
-// place through CItemList (the rows that changed), and is rebuilt only when a whole file comes in.
+// What an edit does to the records is the core's CRecordEditor, through the forms' commits, as in rtusers;
+// the item list follows each edit in place through CItemList (the rows that changed), and is rebuilt only
+// when a whole file comes in.
 
 #include <QIcon>
 #include <QPoint>
