@@ -5,7 +5,8 @@
 //
 // CItemList builds the rows once and then keeps an index of where each group's block of rows lies, so
 // that an edit of one record changes only the rows it touches: the list is never rebuilt for one edit,
-// and an edit costs about the same in a file of a hundred thousand users as in one of a thousand.
+// and an edit costs about the same in a file of a hundred thousand users as in one of a thousand. The
+// same index tells which record a row stands for, so the rows' text is never read back.
 
 #include <QString>
 #include <optional>
