@@ -55,6 +55,9 @@ public:
         return *this;
     }
 
+    // Records with the same values are packed alike.
+    bool operator==(const CTextRecord& other) const { return m_ends == other.m_ends && m_text == other.m_text; }
+
     // The value of the field; valid until the record next changes.
     std::u16string_view Get(FieldEnum field) const {
         const uint32_t begin = Begin(field);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
 
 #include "platform/Text.h"
 
@@ -60,6 +61,84 @@ std::u16string CRecordEditor::PasswordTimeStamp(const LocalTime& time) {
 
 std::u16string CRecordEditor::NewUserTimeStamp(const LocalTime& time) {
     return FormatTime("%d-%d-%dT%d:%d:%dZ", time);
+}
+
+// ----- The edit history.
+
+// Collects the records one edit touches: each key's record before it changes, and after the edit. Each key
+// is given once. Without a history it records nothing.
+class CRecordEditor::CStepRecorder {
+public:
+    explicit CStepRecorder(CRecordEditor& editor) : m_editor(editor) {}
+    CStepRecorder(const CStepRecorder&) = delete;
+    CStepRecorder& operator=(const CStepRecorder&) = delete;
+    // The step goes into the history when the edit is over; the records that came out as they were are left
+    // out. An edit ended by an exception records nothing.
+    ~CStepRecorder() {
+        if (m_editor.m_history == nullptr || std::uncaught_exceptions() > m_exceptions) return;
+        std::erase_if(m_step.users, [&](auto& change) {
+            if (m_editor.m_users.Exists(change.key)) change.after = m_editor.m_users.GetUser(change.key);
+            return change.before == change.after;
+        });
+        std::erase_if(m_step.groups, [&](auto& change) {
+            if (m_editor.m_groups.Exists(change.key)) change.after = m_editor.m_groups.GetGroup(change.key);
+            return change.before == change.after;
+        });
+        if (!m_step.Empty()) m_editor.m_history->Add(std::move(m_step));
+    }
+
+    // Call before the record stored under the key changes.
+    void User(std::u16string_view key) {
+        if (m_editor.m_history == nullptr) return;
+        auto& change = m_step.users.emplace_back();
+        change.key = key;
+        if (m_editor.m_users.Exists(key)) change.before = m_editor.m_users.GetUser(key);
+    }
+    void Group(std::u16string_view key) {
+        if (m_editor.m_history == nullptr) return;
+        auto& change = m_step.groups.emplace_back();
+        change.key = key;
+        if (m_editor.m_groups.Exists(key)) change.before = m_editor.m_groups.GetGroup(key);
+    }
+
+private:
+    CRecordEditor& m_editor;
+    EditStep m_step;
+    const int m_exceptions = std::uncaught_exceptions();
+};
+
+const EditStep* CRecordEditor::Undo() {
+    const EditStep* step = m_history != nullptr ? m_history->TakeUndo() : nullptr;
+    if (step != nullptr) Restore(*step, /*before=*/true);
+    return step;
+}
+
+const EditStep* CRecordEditor::Redo() {
+    const EditStep* step = m_history != nullptr ? m_history->TakeRedo() : nullptr;
+    if (step != nullptr) Restore(*step, /*before=*/false);
+    return step;
+}
+
+void CRecordEditor::Restore(const EditStep& step, bool before) {
+    Members();
+    for (const auto& change : step.groups) {
+        const std::optional<CUserGroup>& group = before ? change.before : change.after;
+        if (group)
+            m_groups.SetGroup(*group);
+        else
+            m_groups.DeleteKey(change.key);
+    }
+    for (const auto& change : step.users) {
+        if (m_users.Exists(change.key)) RemoveMember(m_users.GetUser(change.key).Get(CUser::GroupName), change.key);
+        const std::optional<CUser>& user = before ? change.before : change.after;
+        if (user) {
+            AddMember(user->Get(CUser::GroupName), change.key);
+            m_users.SetUser(*user);
+        } else {
+            m_users.DeleteKey(change.key);
+        }
+    }
+    IndexInStep();
 }
 
 // ----- Users by group.
@@ -134,6 +213,9 @@ CRecordEditor::UserCommit CRecordEditor::CommitUser(std::u16string_view nameAtSe
     CarryOver(user, replaced);
 
     const std::u16string newName(user.Get(CUser::Name));
+    CStepRecorder step(*this);
+    step.User(oldName);
+    if (newName != oldName) step.User(newName);
     const bool sameUser =
         newName == oldName && m_users.Exists(newName) && user.Get(CUser::Password) == passwordAtSelection;
     if (!sameUser) user.Set(CUser::TimePassword, PasswordTimeStamp(now));
@@ -158,6 +240,9 @@ std::vector<std::u16string> CRecordEditor::CommitGroup(std::u16string_view nameA
     CUserGroup group = values;
     CarryOver(group, replaced);
     const std::u16string newName(group.Get(CUserGroup::Name));
+    CStepRecorder step(*this);
+    step.Group(oldName);
+    if (newName != oldName) step.Group(newName);
 
     // A rename takes the group's users along. Where another group has the old name in another letter
     // case (a file made elsewhere), only the users naming this group exactly go: the others stay with it.
@@ -175,6 +260,7 @@ std::vector<std::u16string> CRecordEditor::CommitGroup(std::u16string_view nameA
                     continue;
                 }
                 user.Set(CUser::GroupName, newName);
+                step.User(name);
                 m_users.SetUser(std::move(user));
                 moved.push_back(std::move(name));
             }
@@ -219,6 +305,8 @@ std::optional<CUser> CRecordEditor::AddNewUser(std::u16string_view group, const 
     if (!name) return std::nullopt;
     Members();
     CUser user = NewUserRecord(*name, group, now);
+    CStepRecorder step(*this);
+    step.User(*name);
     m_users.SetUser(user);
     AddMember(group, *name);
     IndexInStep();
@@ -229,6 +317,8 @@ std::optional<CUserGroup> CRecordEditor::AddNewGroup() {
     const std::optional<std::u16string> name = FreeGroupName();
     if (!name) return std::nullopt;
     CUserGroup group = NewGroupRecord(*name);
+    CStepRecorder step(*this);
+    step.Group(*name);
     m_groups.SetGroup(group);
     return group;
 }
@@ -236,6 +326,8 @@ std::optional<CUserGroup> CRecordEditor::AddNewGroup() {
 void CRecordEditor::StoreUser(CUser user) {
     Members();
     const std::u16string name(user.Get(CUser::Name));
+    CStepRecorder step(*this);
+    step.User(name);
     if (m_users.Exists(name)) RemoveMember(m_users.GetUser(name).Get(CUser::GroupName), name);
     AddMember(user.Get(CUser::GroupName), name);
     m_users.SetUser(std::move(user));
@@ -247,6 +339,8 @@ void CRecordEditor::StoreUser(CUser user) {
 bool CRecordEditor::DeleteUser(std::u16string_view name) {
     if (!m_users.Exists(name)) return false;
     Members();
+    CStepRecorder step(*this);
+    step.User(name);
     RemoveMember(m_users.GetUser(name).Get(CUser::GroupName), name);
     m_users.DeleteKey(name);
     IndexInStep();
@@ -256,6 +350,8 @@ bool CRecordEditor::DeleteUser(std::u16string_view name) {
 std::vector<std::u16string> CRecordEditor::DeleteGroup(std::u16string_view name) {
     // Another group with the name in another letter case keeps the users: they are its members too.
     const bool shared = HasCaseTwin(m_groups, name);
+    CStepRecorder step(*this);
+    step.Group(name);
     m_groups.DeleteKey(name);
     if (shared) return {};
     auto& members = Members();
@@ -263,7 +359,10 @@ std::vector<std::u16string> CRecordEditor::DeleteGroup(std::u16string_view name)
     if (list == members.end()) return {};
     NameList deleted = std::move(list->second);
     members.erase(list);
-    for (const std::u16string& user : deleted) m_users.DeleteKey(user);
+    for (const std::u16string& user : deleted) {
+        step.User(user);
+        m_users.DeleteKey(user);
+    }
     IndexInStep();
     return deleted;
 }

@@ -18,6 +18,7 @@
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
 #include "platform/System.h"
+#include "usersfile/EditHistory.h"
 
 namespace editusr {
 
@@ -80,6 +81,13 @@ public:
     // The names of the users whose group equals this name ignoring case, in no particular order.
     std::vector<std::u16string> UsersOfGroup(std::u16string_view group) const;
 
+    // Each edit made from now on is recorded as one step of the history; none: edits are not recorded.
+    void SetHistory(CEditHistory* history) { m_history = history; }
+    // Undoes (redoes) the last step of the history: the records it touched are stored as they were before
+    // (after) it. Returns the step, for the caller to follow the records it names; null when there is none.
+    const EditStep* Undo();
+    const EditStep* Redo();
+
     // The defaults of a new user and a new group.
     static CUser NewUserRecord(std::u16string_view name, std::u16string_view group, const LocalTime& now);
     static CUserGroup NewGroupRecord(std::u16string_view name);
@@ -91,6 +99,10 @@ public:
 
 private:
     using NameList = std::vector<std::u16string>;
+    class CStepRecorder;
+
+    // Stores each record the step touched as it was before the step (undo) or after it.
+    void Restore(const EditStep& step, bool before);
 
     // The index of users by folded group name, built again when the collection changed elsewhere.
     std::unordered_map<std::u16string, NameList>& Members() const;
@@ -104,6 +116,7 @@ private:
     CUserGroupList& m_groups;
     mutable std::unordered_map<std::u16string, NameList> m_members;
     mutable std::optional<uint64_t> m_indexVersion;
+    CEditHistory* m_history = nullptr;
 };
 
 }  // namespace editusr
