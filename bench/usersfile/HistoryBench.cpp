@@ -43,34 +43,33 @@ struct Fixture {
     }
 };
 
-void BM_Undo(benchmark::State& state) {
+// Times the undo of the edit (arg 0) at the size (arg 1), or with redo, its redo after an untimed undo.
+template <bool redo>
+void UndoOrRedo(benchmark::State& state) {
     Fixture fixture(static_cast<int>(state.range(1)));
     const Edit edit = static_cast<Edit>(state.range(0));
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fixture.Make(edit, ++round);
+        if (redo) fixture.editor.Undo();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(fixture.editor.Undo());
+        benchmark::DoNotOptimize(redo ? fixture.editor.Redo() : fixture.editor.Undo());
     }
 }
+
+void BM_Undo(benchmark::State& state) {
+    UndoOrRedo<false>(state);
+}
+
+void BM_Redo(benchmark::State& state) {
+    UndoOrRedo<true>(state);
+}
+
 BENCHMARK(BM_Undo)
     ->ArgsProduct({{kCommitField, kNewUser, kGroupDelete}, {1000, 100000}})
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
-
-void BM_Redo(benchmark::State& state) {
-    Fixture fixture(static_cast<int>(state.range(1)));
-    const Edit edit = static_cast<Edit>(state.range(0));
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fixture.Make(edit, ++round);
-        fixture.editor.Undo();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(fixture.editor.Redo());
-    }
-}
 BENCHMARK(BM_Redo)
     ->ArgsProduct({{kCommitField, kNewUser, kGroupDelete}, {1000, 100000}})
     ->Iterations(2000)
