@@ -11,7 +11,7 @@
 
 #include "common/SampleUsers.h"
 #include "common/TempFolder.h"
-#include "platform/HugePageHeap.h"
+#include "platform/HeapGrowth.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UserRules.h"
@@ -223,7 +223,7 @@ BENCHMARK(BM_LoadUsers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 }  // namespace editusr
 
 int main(int argc, char** argv) {
-    editusr::UseHugePageHeap(argv);  // as the programs run
+    editusr::GrowHeapsInLargeSteps();  // as the programs run
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
