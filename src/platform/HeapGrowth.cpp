@@ -1,5 +1,7 @@
 #include "platform/HeapGrowth.h"
 
+#include <cstdlib>  // defines __GLIBC__ on the GNU C library
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -8,7 +10,7 @@ namespace editusr {
 
 void GrowHeapsInLargeSteps() {
 #if defined(__GLIBC__)
-    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_TOP_PAD, kHeapStep);
 #endif
 }
 

@@ -8,6 +8,8 @@
 
 namespace editusr {
 
+constexpr int kHeapStep = 64 << 20;
+
 // Call first in main().
 void GrowHeapsInLargeSteps();
 
