@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -356,13 +357,13 @@ private:
         std::vector<UsersOfGroup> found;
         CUserList::Batch read;
         bool parsing = true;
-        bool idle = false;
+        bool waitForReports = false;  // when there is no list to read meanwhile
         for (;;) {
             if (parsing) {
-                parsing = m_watch.Take(ended, /*wait=*/idle);
+                parsing = m_watch.Take(ended, waitForReports);
                 for (const CXmlParseWatch::Ended& e : ended) TakeGroup(e, walk, found);
             }
-            size_t next;
+            std::optional<size_t> next;
             {
                 std::lock_guard lock(m_mutex);
                 m_lists.insert(m_lists.end(), std::make_move_iterator(found.begin()),
@@ -372,14 +373,15 @@ private:
                     m_listsComplete = true;
                     m_changed.notify_all();
                 }
-                const bool more = m_front < std::min(m_back, m_lists.size());
-                if (!more && !parsing) break;
-                next = more ? m_front++ : m_lists.size();
+                if (m_front < std::min(m_back, m_lists.size()))
+                    next = m_front++;
+                else if (!parsing)
+                    break;
             }
             found.clear();
+            waitForReports = !next;
             // Only this thread adds lists, so the one read here cannot move meanwhile.
-            idle = next == m_lists.size();
-            if (!idle) collector.Collect(m_lists[next], next, read);
+            if (next) collector.Collect(m_lists[*next], *next, read);
         }
         read.Sort();
         m_helperUsers = std::move(read);
