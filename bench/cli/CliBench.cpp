@@ -16,7 +16,7 @@
 #include "cli/UsersTable.h"
 #include "common/SampleUsers.h"
 #include "common/TempFolder.h"
-#include "platform/HugePageHeap.h"
+#include "platform/HeapGrowth.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UsersDocument.h"
@@ -122,7 +122,7 @@ BENCHMARK(BM_ImportMerge)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace editusr
 
 int main(int argc, char** argv) {
-    editusr::UseHugePageHeap(argv);  // as the programs run
+    editusr::GrowHeapsInLargeSteps();  // as the programs run
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The commands' own output (the import's report) is not the benchmark's: it goes to /dev/null, and

@@ -17,7 +17,7 @@
 #include "app/AppSettings.h"
 #include "common/TempFolder.h"
 #include "editor/EditUsrDlg.h"
-#include "platform/HugePageHeap.h"
+#include "platform/HeapGrowth.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 #include "usersfile/RuntimeUsersProject.h"
@@ -271,7 +271,7 @@ BENCHMARK(BM_SaveFile)->UseRealTime()->Unit(benchmark::kMillisecond);
 }  // namespace editusr
 
 int main(int argc, char** argv) {
-    editusr::UseHugePageHeap(argv);  // as the programs run
+    editusr::GrowHeapsInLargeSteps();  // as the programs run
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

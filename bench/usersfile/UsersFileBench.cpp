@@ -11,7 +11,7 @@
 
 #include "common/SampleUsers.h"
 #include "common/TempFolder.h"
-#include "platform/HugePageHeap.h"
+#include "platform/HeapGrowth.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UserRules.h"
@@ -186,8 +186,8 @@ void BM_WriteUsersFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteUsersFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The two halves of BM_Load/0: the file read and parsed, and the users read from the parsed document
-// (on one thread, and shared out over the cores as Load() does).
+// The two halves of BM_Load/0 one after the other: the file read and parsed, and the users read from
+// the parsed document (Load() reads them along the parse, on a second thread).
 void BM_LoadParse(benchmark::State& state) {
     Fixture& data = Data();
     for (auto _ : state) {
@@ -207,23 +207,20 @@ void BM_LoadUsers(benchmark::State& state) {
     if (!archive.OpenArchive(data.plainPath, false)) std::abort();
     for (auto _ : state) {
         auto users = std::make_unique<CUserList>();
-        if (!ReadInParts(*users, archive, static_cast<size_t>(state.range(0))) ||
-            users->GetCount() != kGroups * kUsersPerGroup)
-            state.SkipWithError("read failed");
+        if (!Read(*users, archive) || users->GetCount() != kGroups * kUsersPerGroup) state.SkipWithError("read failed");
         state.PauseTiming();
         users.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kGroups * kUsersPerGroup);
-    state.SetLabel(state.range(0) == 1 ? "one thread" : "every core");
 }
-BENCHMARK(BM_LoadUsers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUsers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace editusr
 
 int main(int argc, char** argv) {
-    editusr::UseHugePageHeap(argv);  // as the programs run
+    editusr::GrowHeapsInLargeSteps();  // as the programs run
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "platform/HugePageHeap.h"
+#include "platform/HeapGrowth.h"
 
 int main(int argc, char** argv) {
-    editusr::UseHugePageHeap(argv);
+    editusr::GrowHeapsInLargeSteps();
     return editusr::RunRtUsers(std::vector<std::string>(argv + 1, argv + argc), std::cin);
 }

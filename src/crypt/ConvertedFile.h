@@ -49,8 +49,6 @@ public:
 
     // Bytes delivered; fewer at the end of the file, 0 when not open (GetLastError).
     size_t Read(void* buffer, size_t count) override;
-    // Never: the bytes on disk are not the bytes read.
-    bool MapContent(CFileMapping&) override { return false; }
     // False when not open for writing or when a block cannot be written (GetLastError).
     bool Write(const void* buffer, size_t count) override;
     // New position, or -1 on an error.

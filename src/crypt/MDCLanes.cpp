@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypt/MDCRound.h"
+#include "platform/Processor.h"
 
 namespace editusr {
 
@@ -103,9 +104,10 @@ bool CMDCLanes::IsSupported(CipherPath path) {
 }
 
 CipherPath CMDCLanes::Best() {
-    static const CipherPath best = IsSupported(CipherPath::Avx512) ? CipherPath::Avx512
-                                   : IsSupported(CipherPath::Avx2) ? CipherPath::Avx2
-                                                                   : CipherPath::Scalar;
+    static const CipherPath best = !WidePathsAllowed()              ? CipherPath::Scalar
+                                   : IsSupported(CipherPath::Avx512) ? CipherPath::Avx512
+                                   : IsSupported(CipherPath::Avx2)   ? CipherPath::Avx2
+                                                                     : CipherPath::Scalar;
     return best;
 }
 

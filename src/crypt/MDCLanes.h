@@ -19,7 +19,8 @@ struct MDCSchedule {
 class CMDCLanes {
 public:
     static bool IsSupported(CipherPath path);
-    // The widest path this processor runs.
+    // The widest path this processor runs; the scalar one under EDITUSR_PORTABLE (see
+    // platform/Processor.h).
     static CipherPath Best();
     // Blocks converted side by side on a path.
     static size_t Lanes(CipherPath path);

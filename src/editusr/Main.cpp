@@ -7,7 +7,7 @@
 
 #include "editusr/EditUsrApp.h"
 #include "editusr/EditUsrApplication.h"
-#include "platform/HugePageHeap.h"
+#include "platform/HeapGrowth.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool AnswersAlone(int argc, char** argv, int& status) {
 
 int main(int argc, char** argv) {
     if (int status = 0; AnswersAlone(argc, argv, status)) return status;
-    editusr::UseHugePageHeap(argv);
+    editusr::GrowHeapsInLargeSteps();
     // Takes Qt's own options (-platform ...) out of the arguments; no exception of an event's handling
     // gets past it.
     editusr::CEditUsrApplication application(argc, argv);

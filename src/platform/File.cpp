@@ -164,10 +164,6 @@ size_t CFile::Read(void* buffer, size_t count) {
     return done;
 }
 
-bool CFile::MapContent(CFileMapping& mapping) {
-    return m_fd >= 0 && mapping.Map(m_fd);
-}
-
 bool CFile::Write(const void* buffer, size_t count) {
     if (m_fd < 0) return Fail(EBADF);
     const auto* bytes = static_cast<const char*>(buffer);

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/FileException.h"
-#include "platform/FileMapping.h"
 
 namespace editusr {
 
@@ -37,9 +36,6 @@ public:
     virtual bool Open(const std::u16string& path, unsigned flags, CFileException* error = nullptr);
     // Bytes delivered; fewer than asked at the end of the file, 0 on an error (see GetLastError()).
     virtual size_t Read(void* buffer, size_t count);
-    // Maps the bytes that Read delivers from the start of the file (see CFileMapping); false when they
-    // are not mapped and must be read.
-    virtual bool MapContent(CFileMapping& mapping);
     // Writes every byte or returns false with the cause in GetLastError().
     virtual bool Write(const void* buffer, size_t count);
     // New position from the beginning, or -1 on an error.

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/Text.h"
@@ -47,8 +48,11 @@ std::u16string CSystem::GetLocaleDecimal(bool noUserOverride) const {
 }
 
 std::u16string CSystem::GetModuleFileName() const {
+    // The kernel's link to the program file of this process: the file that was started, whatever
+    // path and working folder it was started with.
+    const std::string link = "/proc/" + std::to_string(::getpid()) + "/exe";
     std::vector<char> buffer(4096);
-    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size() - 1);
     if (length <= 0) return {};
     return Utf8ToUtf16(std::string_view(buffer.data(), static_cast<size_t>(length)));
 }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
-#include <span>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -194,13 +194,7 @@ namespace {
 struct UsersOfGroup {
     uint32_t list;
     std::u16string group;
-    bool operator==(const UsersOfGroup&) const = default;
 };
-
-// The length of the list's text, by which the lists are shared out over threads.
-uint64_t TextOf(const CXmlArchive& archive, const UsersOfGroup& of) {
-    return archive.GetElementRecord(of.list)->length;
-}
 
 // Turns UserGroup elements, taken in document order, into the users lists they hold. A group's users
 // join the group's name, or while a group has no name the name of the group before. Reads nothing
@@ -249,8 +243,9 @@ std::vector<UsersOfGroup> UsersListsOf(CXmlArchive& archive) {
     return lists;
 }
 
-// Adds the users of the list to a batch, ranked by the list's place among the lists and their own
-// in it; users without a Name element or with an empty name are skipped. Touches no state of the
+// The reader of the users: adds the users of a list to a batch, ranked by the list's place among the
+// lists and their own in it, so that the first occurrence of a name wins whatever order the lists are
+// read in; users without a Name element or with an empty name are skipped. Touches no state of the
 // archive and reads nothing outside the list.
 class UsersCollector {
 public:
@@ -275,83 +270,16 @@ private:
     RecordScratch<CUser> m_scratch;
 };
 
-// Users lists of at least this much text in all are shared out over the processor's cores.
-constexpr size_t kTextPerPart = size_t(1) << 20;
+}  // namespace
 
-// Reads the users of the lists into users, in order: the first occurrence of a name wins and users
-// without a name are skipped. Touches no state of the archive.
-void ReadUsersOf(const CXmlArchive& archive, std::span<const UsersOfGroup> lists, CUserList& users) {
+bool Read(CUserList& users, CXmlArchive& archive) {
+    ListFound found = EnterGroupsList(archive);
+    if (found != ListFound::Found) return found == ListFound::NoList;
+    const std::vector<UsersOfGroup> lists = UsersListsOf(archive);
     UsersCollector collector(archive);
     CUserList::Batch read;
     for (size_t k = 0; k < lists.size(); ++k) collector.Collect(lists[k], k, read);
     users.AddAbsent(std::move(read));
-}
-
-// The lists cut into `parts` runs of about the same text, in order.
-std::vector<std::span<const UsersOfGroup>> CutIntoParts(const CXmlArchive& archive,
-                                                        const std::vector<UsersOfGroup>& lists, size_t parts) {
-    size_t total = 0;
-    for (const UsersOfGroup& of : lists) total += TextOf(archive, of);
-    std::vector<std::span<const UsersOfGroup>> runs;
-    size_t begin = 0;
-    size_t text = 0;
-    for (size_t i = 0; i < lists.size(); ++i) {
-        text += TextOf(archive, lists[i]);
-        // The run ends where the text reaches its share of the whole.
-        if (runs.size() + 1 < parts && text * parts >= total * (runs.size() + 1)) {
-            runs.emplace_back(lists.data() + begin, i + 1 - begin);
-            begin = i + 1;
-        }
-    }
-    if (begin < lists.size()) runs.emplace_back(lists.data() + begin, lists.size() - begin);
-    return runs;
-}
-
-}  // namespace
-
-bool Read(CUserList& users, CXmlArchive& archive) {
-    return ReadInParts(users, archive, 0);
-}
-
-bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts) {
-    ListFound found = EnterGroupsList(archive);
-    if (found != ListFound::Found) return found == ListFound::NoList;
-    const std::vector<UsersOfGroup> lists = UsersListsOf(archive);
-
-    if (parts == 0) {
-        size_t text = 0;
-        for (const UsersOfGroup& of : lists) text += TextOf(archive, of);
-        parts = std::clamp<size_t>(text / kTextPerPart, 1, std::max(1u, std::thread::hardware_concurrency()));
-    }
-    const std::vector<std::span<const UsersOfGroup>> runs = CutIntoParts(archive, lists, parts);
-    if (runs.size() <= 1) {
-        ReadUsersOf(archive, lists, users);
-        return true;
-    }
-    // The first run goes straight into users, the others into lists of their own added in order, so
-    // the first occurrence still wins.
-    std::vector<CUserList> later(runs.size() - 1);
-    std::vector<std::thread> helpers;
-    std::vector<std::exception_ptr> failures(runs.size() - 1);
-    for (size_t k = 1; k < runs.size(); ++k) {
-        auto readRun = [&, k] {
-            try {
-                ReadUsersOf(archive, runs[k], later[k - 1]);
-            } catch (...) {
-                failures[k - 1] = std::current_exception();
-            }
-        };
-        try {
-            helpers.emplace_back(readRun);
-        } catch (const std::system_error&) {  // no thread to be had: this one reads that run
-            readRun();
-        }
-    }
-    ReadUsersOf(archive, runs[0], users);
-    for (std::thread& helper : helpers) helper.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
-    for (const CUserList& part : later) users.AddAbsent(part);
     return true;
 }
 
@@ -359,8 +287,8 @@ namespace {
 
 // The users read on a helper thread while the document is parsed. The helper turns each UserGroup
 // that the parse reports into its users list and reads the lists from the front. Once the parse is
-// over, this thread checks that the helper saw the document's own groups, and reads lists from the
-// back until the two meet.
+// over, this thread checks that the helper saw the document's own groups, reads the groups, then
+// reads lists from the back until the two meet.
 class UsersReadAlong {
 public:
     explicit UsersReadAlong(CXmlArchive& archive)
@@ -393,20 +321,17 @@ public:
         return same;
     }
 
-    // After Confirm: reads the lists the helper has not started on into a sorted batch, taking them one
-    // by one from the back while the helper takes them from the front, until the two meet or the helper
-    // has its share.
-    CUserList::Batch ReadRest() {
+    // After Confirm: reads the lists the helper has not started on, one by one from the back, until the
+    // two meet.
+    CUserList::Batch ReadFromBack() {
         UsersCollector collector(m_archive);
-        CUserList::Batch read;  // ranked by document order, whatever the order taken in
+        CUserList::Batch read;
         for (;;) {
             size_t k;
             {
                 std::lock_guard lock(m_mutex);
-                m_back = std::min(m_back, m_lists.size());
                 if (m_back <= m_front) break;
                 k = --m_back;
-                m_textLeft -= TextOf(m_archive, m_lists[k]);
             }
             collector.Collect(m_lists[k], k, read);
         }
@@ -432,37 +357,31 @@ private:
         std::vector<UsersOfGroup> found;
         CUserList::Batch read;
         bool parsing = true;
-        bool idle = false;
-        uint64_t duringParse = 0;  // the text of the lists read here while the document was parsed
+        bool waitForReports = false;  // when there is no list to read meanwhile
         for (;;) {
             if (parsing) {
-                parsing = m_watch.Take(ended, /*wait=*/idle);
+                parsing = m_watch.Take(ended, waitForReports);
                 for (const CXmlParseWatch::Ended& e : ended) TakeGroup(e, walk, found);
             }
-            size_t next;
+            std::optional<size_t> next;
             {
                 std::lock_guard lock(m_mutex);
                 m_lists.insert(m_lists.end(), std::make_move_iterator(found.begin()),
                                std::make_move_iterator(found.end()));
                 if (!parsing && !m_listsComplete) {
-                    for (size_t k = 0; k < m_front; ++k) duringParse += TextOf(m_archive, m_lists[k]);
-                    for (size_t k = m_front; k < m_lists.size(); ++k) m_textLeft += TextOf(m_archive, m_lists[k]);
+                    m_back = std::min(m_back, m_lists.size());
                     m_listsComplete = true;
                     m_changed.notify_all();
                 }
-                // Both threads take lists until they meet, but this one has more users to sort, those it
-                // read during the parse: it leaves the last lists, as much text as a sixteenth of
-                // those, to the other thread (a sort takes about a fifteenth of the time of a read).
-                const bool myShare = !m_listsComplete || m_textLeft > duringParse / 16;
-                const bool more = myShare && m_front < std::min(m_back, m_lists.size());
-                if (!more && !parsing) break;
-                next = more ? m_front++ : m_lists.size();
-                if (more && m_listsComplete) m_textLeft -= TextOf(m_archive, m_lists[next]);
+                if (m_front < std::min(m_back, m_lists.size()))
+                    next = m_front++;
+                else if (!parsing)
+                    break;
             }
             found.clear();
+            waitForReports = !next;
             // Only this thread adds lists, so the one read here cannot move meanwhile.
-            idle = next == m_lists.size();
-            if (!idle) collector.Collect(m_lists[next], next, read);
+            if (next) collector.Collect(m_lists[*next], *next, read);
         }
         read.Sort();
         m_helperUsers = std::move(read);
@@ -501,7 +420,6 @@ private:
     std::vector<UsersOfGroup> m_lists;  // added by the helper only, never once complete
     size_t m_front = 0;                 // the next list for the helper
     size_t m_back = SIZE_MAX;           // the lists from here on are taken or left by this thread
-    uint64_t m_textLeft = 0;            // once complete: the text of the lists not yet taken
     bool m_listsComplete = false;       // every report is taken and turned into lists
     std::exception_ptr m_failure;
 };
@@ -524,13 +442,12 @@ UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& 
     struct Ending {
         UsersReadAlong& along;
         std::thread& helper;
-        const UsersOpened& result;
         ~Ending() {
             along.Watch().Abandon();
-            if (!result.readAlong) along.Stop();
+            along.Stop();
             if (helper.joinable()) helper.join();
         }
-    } ending{along, helper, result};
+    } ending{along, helper};
 
     archive.WatchNextParse(&along.Watch());
     try {
@@ -551,7 +468,7 @@ UsersOpened OpenReadingUsers(CXmlArchive& archive, const std::function<bool()>& 
     }
     // The groups are read while the helper reads users; it takes more lists meanwhile.
     result.read = Read(groups, archive);
-    CUserList::Batch read = along.ReadRest();
+    CUserList::Batch read = along.ReadFromBack();
     helper.join();
     if (const std::exception_ptr failure = along.HelperFailure()) std::rethrow_exception(failure);
     read.Merge(std::move(along.HelperUsers()));  // both sorted: merged in one pass as they are added

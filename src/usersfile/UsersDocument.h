@@ -28,10 +28,6 @@ bool Serialize(CUser& user, CXmlArchive& archive);
 // records without a name are skipped. False when the document has no UserAndGroupSettings.
 bool Read(CUserGroupList& groups, CXmlArchive& archive);
 bool Read(CUserList& users, CXmlArchive& archive);
-// Read of the users with the users lists shared out in `parts` parts read side by side (Read picks
-// the count from the size of the lists and the processor's cores). Every count gives the same
-// collection.
-bool ReadInParts(CUserList& users, CXmlArchive& archive, size_t parts);
 
 // Opens a users document with open(), a call that parses it into the load-mode archive, and reads its
 // groups and users as Read does. The users are read on another thread while the parse runs, and on

@@ -24,8 +24,6 @@ constexpr std::u16string_view kDeclarationPrefix = u"<?xml version=\"1.0\" encod
 constexpr size_t kFirstLineLimit = 127;
 constexpr uint8_t kByteOrderMark[2] = {0xFF, 0xFE};
 constexpr uint8_t kUtf8Mark[3] = {0xEF, 0xBB, 0xBF};
-// UTF-16 texts of at least this many bytes are mapped instead of read.
-constexpr size_t kMapAtLeast = size_t(1) << 20;
 
 // Whether the declaration of the first line (in lower case) names UTF-8 as its encoding.
 bool DeclaresUtf8(std::u16string_view line) {
@@ -191,14 +189,7 @@ bool CXmlArchive::LoadTextOf(CFile& file) {
             m_fileError.Set(EFBIG, m_path, std::string());
             return false;
         }
-        // A large text is mapped, which spares the fresh memory and the copy of a read (unless the file
-        // changed length since it was measured).
-        CFileMapping mapping;
-        if (bytes >= kMapAtLeast && file.MapContent(mapping) && mapping.Size() == static_cast<uint64_t>(length)) {
-            m_opened = MapDocument(std::move(mapping), static_cast<size_t>(start));
-            return m_opened;
-        }
-        // Any other is read straight into the document; a short read just ends it earlier.
+        // Read straight into the document; a short read just ends it earlier.
         m_opened = FillDocument((bytes + 1) / 2, [&](char16_t* buffer) {
             const size_t read = file.Read(buffer, bytes);
             // An odd last byte is the low half of a unit whose high half is zero.

@@ -58,33 +58,14 @@ CXmlDoc::CXmlDoc() {
 }
 
 CXmlDoc::~CXmlDoc() {
-    if (!m_mapping.IsMapped()) CLargeMemory::Free(m_text, size_t(m_capacity) * sizeof(char16_t));
+    CLargeMemory::Free(m_text, size_t(m_capacity) * sizeof(char16_t));
 }
 
-// The buffer holds `capacity` units, the terminating zero included. A mapped text is copied into a
-// buffer of its own.
+// The buffer holds `capacity` units, the terminating zero included.
 void CXmlDoc::ResizeText(size_t capacity) {
-    if (m_mapping.IsMapped()) {
-        auto* own = static_cast<char16_t*>(CLargeMemory::Reallocate(nullptr, 0, capacity * sizeof(char16_t)));
-        std::memcpy(own, m_text, std::min<size_t>(m_length + 1, capacity) * sizeof(char16_t));
-        m_mapping.Release();
-        m_text = own;
-        m_capacity = static_cast<uint32_t>(capacity);
-        return;
-    }
     m_text = static_cast<char16_t*>(
         CLargeMemory::Reallocate(m_text, size_t(m_capacity) * sizeof(char16_t), capacity * sizeof(char16_t)));
     m_capacity = static_cast<uint32_t>(capacity);
-}
-
-// Leaves the document without text (no buffer) when it reads a mapping, and hands the mapping over:
-// a new text may view it until it is copied in.
-CFileMapping CXmlDoc::DetachMapping() {
-    if (!m_mapping.IsMapped()) return {};
-    m_text = nullptr;
-    m_length = 0;
-    m_capacity = 0;
-    return std::move(m_mapping);
 }
 
 bool CXmlDoc::SetDocument(const char16_t* text) {
@@ -93,7 +74,6 @@ bool CXmlDoc::SetDocument(const char16_t* text) {
 }
 
 bool CXmlDoc::SetDocument(std::u16string_view text) {
-    const CFileMapping mapped = DetachMapping();
     // Searched no further than one unit past the longest text: a longer one is too large either way.
     const uint32_t searched = static_cast<uint32_t>(std::min<size_t>(text.size(), size_t(kMaxDocumentLength) + 1));
     size_t length = CXmlScan::FindUnit(text.data(), 0, searched, u'\0');
@@ -110,7 +90,6 @@ bool CXmlDoc::SetDocument(std::u16string_view text) {
 }
 
 bool CXmlDoc::FillDocument(size_t length, const std::function<size_t(char16_t* buffer)>& fill) {
-    DetachMapping();
     const bool tooLarge = length > kMaxDocumentLength;
     const size_t room = tooLarge ? 0 : length;
     if (room + 1 > m_capacity) ResizeText(room + 1);
@@ -125,19 +104,6 @@ bool CXmlDoc::FillDocument(size_t length, const std::function<size_t(char16_t* b
     const bool wellFormed = ParseDocument();
     if (tooLarge) m_parseError = u"Document too large";
     return wellFormed;
-}
-
-bool CXmlDoc::MapDocument(CFileMapping&& mapping, size_t offset) {
-    const size_t length = (mapping.Size() - std::min(offset, mapping.Size()) + 1) / 2;
-    if (length > kMaxDocumentLength || length == 0) return FillDocument(length, [](char16_t*) { return size_t(0); });
-    if (!m_mapping.IsMapped()) CLargeMemory::Free(m_text, size_t(m_capacity) * sizeof(char16_t));
-    m_mapping = std::move(mapping);
-    // The mapping is followed by zeros: the unit after the text is one.
-    m_text = const_cast<char16_t*>(reinterpret_cast<const char16_t*>(m_mapping.Data() + offset));
-    m_length = static_cast<uint32_t>(length);
-    m_capacity = 0;
-    m_parseError.clear();
-    return ParseDocument();
 }
 
 bool CXmlDoc::IsWellFormed() const {

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileMapping.h"
 #include "xml/XmlElementIndex.h"
 #include "xml/XmlOpenNames.h"
 #include "xml/XmlParseWatch.h"
@@ -63,10 +62,6 @@ public:
     // As SetDocument for a text made in place instead of copied in: fill gets a buffer of length
     // units, writes the text into it and returns how many units it wrote.
     bool FillDocument(size_t length, const std::function<size_t(char16_t* buffer)>& fill);
-    // As SetDocument for the UTF-16 text that a mapped file holds from byte `offset` on (an odd last
-    // byte is the low half of a unit whose high half is zero). The document reads the mapping instead
-    // of a copy until it first changes, and lets it go then or with the next document.
-    bool MapDocument(CFileMapping&& mapping, size_t offset);
     // Builds the element index from the document text. Returns IsWellFormed().
     bool ParseDocument();
     // The next parse, whichever call makes it, reports to `watch` while it runs and ends the watch
@@ -222,7 +217,6 @@ private:
     bool AddElementUnder(uint32_t parent, uint32_t after, std::u16string_view name, std::u16string_view value,
                          uint32_t options, uint32_t& added);
     void ResizeText(size_t capacity);
-    CFileMapping DetachMapping();
     bool ReplaceText(uint32_t pos, uint32_t oldLength, std::u16string_view replacement);
     void GrowAndShift(uint32_t index, int32_t delta);
     void ShiftSubtree(uint32_t root, int32_t delta);
@@ -231,7 +225,6 @@ private:
     char16_t* m_text = nullptr;  // always ends with a zero unit at m_length
     uint32_t m_length = 0;
     uint32_t m_capacity = 0;  // units allocated, the terminating zero included
-    CFileMapping m_mapping;   // when mapped, m_text is read-only and lies in it (m_capacity 0)
     std::u16string m_parseError;
     uint32_t m_parentPos = 0;
     uint32_t m_currentPos = 0;

@@ -1,5 +1,6 @@
 #include "xml/XmlScan.h"
 
+#include "platform/Processor.h"
 #include "platform/Text.h"
 
 namespace editusr {
@@ -11,7 +12,8 @@ XmlScanPath Widest() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
 #endif
-    return CXmlScan::IsSupported(XmlScanPath::Avx512) ? XmlScanPath::Avx512 : XmlScanPath::Scalar;
+    return WidePathsAllowed() && CXmlScan::IsSupported(XmlScanPath::Avx512) ? XmlScanPath::Avx512
+                                                                           : XmlScanPath::Scalar;
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ enum class XmlScanPath { Scalar, Avx512 };
 class CXmlScan {
 public:
     static bool IsSupported(XmlScanPath path);
-    // The path the scans take: the widest this processor runs, unless SetPath chose another.
+    // The path the scans take: the widest this processor runs (the plain one under EDITUSR_PORTABLE,
+    // see platform/Processor.h), unless SetPath chose another.
     static XmlScanPath Path() { return s_path; }
     // For tests and benchmarks: false, and no change, when the processor lacks the instructions.
     static bool SetPath(XmlScanPath path);

@@ -191,47 +191,29 @@ TEST_F(ArchiveTest, FilesLargerThanTheEngineHoldsAreRefusedUnread) {
               std::u16string::npos);
 }
 
-// A large UTF-16 file is mapped, not read: while a document reads it, writers are held off (an open
-// that must not wait fails at once). Held open for writing, the file is read instead; both ways give
-// the same document, with an odd last byte too. The first change of a mapped document copies it.
-TEST_F(ArchiveTest, LargeUtf16FilesAreMappedAndGiveTheDocumentAReadGives) {
-    if (!LeasesWork()) GTEST_SKIP() << "the temporary folder's file system gives no leases: nothing is mapped";
+// A large UTF-16 file gives the document its text holds, with an odd last byte too (a unit of its
+// own); a change of the document leaves the file as it was.
+TEST_F(ArchiveTest, LargeUtf16FilesGiveTheDocumentTheyHold) {
     const std::string path = (m_dir / "big.xml").string();
     std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n<Root>";
     for (int i = 0; i < 40000; ++i) text += u"<Item Value=\"" + DecimalText(i) + u"\"/>";
     text += u"</Root>";
-    for (const std::string last : {"", "x"}) {  // an odd last byte is a unit of its own
+    for (const std::string last : {"", "x"}) {
         WriteBytes("big.xml", Utf16Bytes(text) + last);
         ASSERT_GT(fs::file_size(path), 1u << 20);
         CXmlArchive read(CXmlArchive::kReadFile);
-        const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(writer, 0);
-        EXPECT_TRUE(read.OpenArchive(Path("big.xml"), false));
-        ::close(writer);
-        EXPECT_EQ(read.GetDocument(), text + (last.empty() ? u"" : u"x"));
-        EXPECT_EQ(OpenForWritingError("big.xml"), 0);
-
-        CXmlArchive mapped(CXmlArchive::kReadFile);
-        EXPECT_TRUE(mapped.OpenArchive(Path("big.xml"), false));
-        EXPECT_EQ(OpenForWritingError("big.xml"), EWOULDBLOCK) << last;
-        EXPECT_EQ(mapped.GetDocument(), read.GetDocument()) << last;
-        EXPECT_EQ(mapped.IsWellFormed(), read.IsWellFormed()) << last;
-        EXPECT_EQ(mapped.GetParseError(), read.GetParseError()) << last;
-        mapped.CloseArchive();
-        EXPECT_EQ(OpenForWritingError("big.xml"), 0) << last;
+        EXPECT_TRUE(read.OpenArchive(Path("big.xml"), false)) << last;
+        EXPECT_EQ(read.GetDocument(), text + (last.empty() ? u"" : u"x")) << last;
     }
 
-    // The first change copies the text and lets the mapping go; the file stays as it was.
     WriteBytes("big.xml", Utf16Bytes(text));
-    CXmlArchive mapped(CXmlArchive::kReadFile);
-    ASSERT_TRUE(mapped.OpenArchive(Path("big.xml"), false));
-    ASSERT_TRUE(mapped.FindElement(u"Root"));
-    mapped.EnterElement();
-    ASSERT_TRUE(mapped.FindElement(u"Item"));
-    ASSERT_EQ(OpenForWritingError("big.xml"), EWOULDBLOCK);
-    ASSERT_TRUE(mapped.SetAttribute(mapped.GetCurrentPosition(), u"Value", u"changed"));
-    EXPECT_EQ(OpenForWritingError("big.xml"), 0);
-    EXPECT_NE(mapped.GetDocument().find(u"<Root><Item Value=\"changed\"/><Item Value=\"1\"/>"), std::u16string::npos);
+    CXmlArchive read(CXmlArchive::kReadFile);
+    ASSERT_TRUE(read.OpenArchive(Path("big.xml"), false));
+    ASSERT_TRUE(read.FindElement(u"Root"));
+    read.EnterElement();
+    ASSERT_TRUE(read.FindElement(u"Item"));
+    ASSERT_TRUE(read.SetAttribute(read.GetCurrentPosition(), u"Value", u"changed"));
+    EXPECT_NE(read.GetDocument().find(u"<Root><Item Value=\"changed\"/><Item Value=\"1\"/>"), std::u16string::npos);
     EXPECT_EQ(ReadBytes("big.xml"), Utf16Bytes(text));
 }
 

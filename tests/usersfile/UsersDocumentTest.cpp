@@ -70,9 +70,9 @@ std::vector<std::vector<std::u16string>> AllUsers(const CUserList& users) {
     return AllRecords(users);
 }
 
-// A large file is read in parts side by side; the parts must not change what the first occurrence
-// is, nor which group a nameless group's users join, nor what a reload keeps.
-TEST(UsersDocument, ReadingInPartsGivesTheSameUsers) {
+// The first occurrence of a name wins however far apart the two are, a nameless group's users join the
+// group before, and a reload into a list that holds some of the users keeps those.
+TEST(UsersDocument, ReadKeepsTheFirstOccurrenceAndTheUsersAlreadyThere) {
     // Names repeat across far-apart groups and differ in case; every seventh group has no name.
     std::u16string text = u"<UserAndGroupSettings><UserGroupsList>";
     for (int g = 0; g < 60; ++g) {
@@ -92,26 +92,20 @@ TEST(UsersDocument, ReadingInPartsGivesTheSameUsers) {
     CXmlArchive fixture(CXmlArchive::kReadFile);
     ASSERT_TRUE(fixture.OpenArchive(Fixture("readers.rtusers"), false));
     for (CXmlArchive* archive : {&generated, &fixture}) {
-        CUserList inOne;
-        ASSERT_TRUE(ReadInParts(inOne, *archive, 1));
-        ASSERT_GT(inOne.GetCount(), 1u);
-        for (size_t parts : {2, 3, 4, 7, 100}) {
-            CUserList inParts;
-            ASSERT_TRUE(ReadInParts(inParts, *archive, parts));
-            EXPECT_EQ(AllUsers(inParts), AllUsers(inOne)) << parts << " parts";
-
-            // A reload into a list that holds some of the users keeps those.
-            CUserList kept;
-            CUser changed = inOne.GetUser(AllUsers(inOne)[1][0]);
-            changed.SetPassword(u"changed");
-            kept.SetUser(changed);
-            ASSERT_TRUE(ReadInParts(kept, *archive, parts));
-            EXPECT_EQ(kept.GetCount(), inOne.GetCount());
-            EXPECT_EQ(kept.GetUser(changed.GetName()).GetPassword(), u"changed");
-        }
+        CUserList all;
+        ASSERT_TRUE(Read(all, *archive));
+        ASSERT_GT(all.GetCount(), 1u);
+        // A reload into a list that holds some of the users keeps those.
+        CUserList kept;
+        CUser changed = all.GetUser(AllUsers(all)[1][0]);
+        changed.SetPassword(u"changed");
+        kept.SetUser(changed);
+        ASSERT_TRUE(Read(kept, *archive));
+        EXPECT_EQ(kept.GetCount(), all.GetCount());
+        EXPECT_EQ(kept.GetUser(changed.GetName()).GetPassword(), u"changed");
     }
     CUserList users;
-    ASSERT_TRUE(ReadInParts(users, generated, 3));
+    ASSERT_TRUE(Read(users, generated));
     EXPECT_EQ(users.GetUser(u"user7").GetPassword(), u"p0") << "the first occurrence wins";
     EXPECT_EQ(users.GetUser(u"User132").GetGroupName(), u"G2") << "a nameless group's users join the group before";
 }
