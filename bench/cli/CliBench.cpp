@@ -13,7 +13,7 @@
 #include <string>
 
 #include "cli/Commands.h"
-#include "cli/UsersTable.h"
+#include "usersfile/UsersTable.h"
 #include "common/SampleUsers.h"
 #include "common/TempFolder.h"
 #include "platform/HugePageHeap.h"
@@ -54,7 +54,11 @@ struct Fixture {
             users.SetUser(std::move(user));
         }
         size_t leftOut = 0;
-        std::ofstream(source, std::ios::binary) << ExportJson(groups, ExportedUsers(groups, users, leftOut), true);
+        std::ofstream json(source, std::ios::binary);
+        ExportJson(groups, ExportedUsers(groups, users, leftOut), true, [&](std::string_view piece) {
+            json.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return bool(json);
+        });
     }
 
     void Restore() const { fs::copy_file(original, file, fs::copy_options::overwrite_existing); }
@@ -90,7 +94,7 @@ BENCHMARK(BM_LoadAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_UserSet(benchmark::State& state) {
     Fixture& data = Data();
     data.Restore();
-    std::istringstream input;
+    const int input = ::open("/dev/null", O_RDONLY);
     int n = 0;
     for (auto _ : state) {
         const std::string email = "changed" + std::to_string(++n) + "@plant.example";
@@ -98,6 +102,7 @@ void BM_UserSet(benchmark::State& state) {
                        input) != 0)
             state.SkipWithError("user set failed");
     }
+    ::close(input);
     state.SetItemsProcessed(state.iterations() * kUsers);
 }
 BENCHMARK(BM_UserSet)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -106,7 +111,7 @@ BENCHMARK(BM_UserSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 // 100,000 lines goes to /dev/null).
 void BM_ImportMerge(benchmark::State& state) {
     Fixture& data = Data();
-    std::istringstream input;
+    const int input = ::open("/dev/null", O_RDONLY);
     for (auto _ : state) {
         state.PauseTiming();
         data.Restore();
@@ -114,6 +119,7 @@ void BM_ImportMerge(benchmark::State& state) {
         if (RunRtUsers({"import", data.file, data.source, "--mode", "merge"}, input) != 0)
             state.SkipWithError("import failed");
     }
+    ::close(input);
     state.SetItemsProcessed(state.iterations() * kUsers);
 }
 BENCHMARK(BM_ImportMerge)->Unit(benchmark::kMillisecond)->UseRealTime();
