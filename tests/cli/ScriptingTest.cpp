@@ -34,7 +34,7 @@ struct ShellRun {
 
 // A shell command line, as a script runs rtusers ($RTUSERS names the program).
 ShellRun Shell(const std::string& command) {
-    const std::string line = "RTUSERS='" EDITUSR_RTUSERS "'; " + command + " 2>&1";
+    const std::string line = "RTUSERS='" EDITUSR_RTUSERS "'; { " + command + "; } 2>&1";
     ShellRun run;
     std::FILE* pipe = ::popen(line.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -55,6 +55,9 @@ protected:
         fs::copy_file(fs::path(EDITUSR_TEST_DATA) / "cli" / "edit.rtusers", Path("edit.rtusers"));
         fs::permissions(Path("edit.rtusers"), fs::perms::owner_read | fs::perms::owner_write);  // as rtusers makes users files
         m_umask = ::umask(022);
+        // anna's flag "TRUE" is no value a new record may take (the window stores it as false): as it is,
+        // no export of the fixture could make a new file.
+        ASSERT_EQ(RunInProcess({"user", "set", Path("edit.rtusers"), "anna", "--AccDisabled", "false"}).exitCode, 0);
     }
     void TearDown() override {
         ::umask(m_umask);
@@ -365,7 +368,7 @@ TEST_F(Scripting, CsvAsSpreadsheetsWriteIt) {
         {"a.csv", "Kind;Name\r\nUser;\"x\"y\r\n", "line 2, column 2: text after the closing quote", {}},
         {"b.csv", "Kind\tName\tColour\r\n", "line 1, column 3: unknown column \"Colour\"", {}},
         {"c.csv", "Name,PasswordSet\r\nBob,maybe\r\n", "line 2, column 2: PasswordSet is \"maybe\", not true or false", {}},
-        {"d.txt", "\xFF\xFE" "N\0a\0m\0e\0\n\0\x00\xD8", "line 2 holds half of a UTF-16 surrogate pair", {}},
+        {"d.txt", utf16(u"Name\n") + std::string("\x00\xD8", 2), "line 2 holds half of a UTF-16 surrogate pair", {}},
     };
     for (const Case& c : faults) {
         Outcome outcome = RunInProcess({"import", Path("edit.rtusers"), Write(c.name, c.text)});
@@ -474,7 +477,9 @@ TEST_F(Scripting, DescriptionListsAreCheckedAndWarnedOfWheneverGiven) {
     const Case cases[] = {
         {{"check", Path("edit.rtusers"), "--descriptions", Path("edit.rtusers")}, 3, "is no description list"},
         {{"check", Path("edit.rtusers"), "--descriptions", Write("text.rtDesc", "just text\n")}, 3, ""},
-        {{"user", "set", Path("edit.rtusers"), "Bob", "--descriptions", Path("edit.rtusers"), "--Email", "x@y"}, 3,
+        {{"user", "set", Path("edit.rtusers"), "Bob", "--descriptions", Write("users.rtDesc", Bytes("edit.rtusers")),
+          "--Email", "x@y"},
+         3,
          "is no description list"},
         {{"user", "set", Path("edit.rtusers"), "Bob", "--descriptions", list, "--Description", "Shift leader A"}, 0,
          "warning: Description already present in Quellant Project"},
