@@ -1,11 +1,16 @@
 // rtusers editing a users file of 100,000 users (1,000 groups of 100), run in this process as the
 // program runs it, against the peer of the same run: Load() and WriteUsersDocument of the same file.
 // user set should cost at most 1.5 times the peer, import --mode merge of 100,000 users at most 3 times.
+// show --json, run as its own process, should take at most 1.5 times what show's text takes, with a peak
+// of resident memory at most 1.5 times the file's size.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,13 +18,13 @@
 #include <string>
 
 #include "cli/Commands.h"
-#include "usersfile/UsersTable.h"
 #include "common/SampleUsers.h"
 #include "common/TempFolder.h"
 #include "platform/HugePageHeap.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UsersDocument.h"
+#include "usersfile/UsersTable.h"
 #include "xml/XmlArchive.h"
 
 namespace editusr {
@@ -123,6 +128,44 @@ void BM_ImportMerge(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kUsers);
 }
 BENCHMARK(BM_ImportMerge)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// rtusers show FILE [--json] as the program runs, in a process of its own with its output going to
+// /dev/null: the time, and the peak of resident memory against the size of the file.
+void RunShow(benchmark::State& state, bool json) {
+    Fixture& data = Data();
+    data.Restore();
+    long peakKb = 0;
+    for (auto _ : state) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execl(EDITUSR_RTUSERS, "rtusers", "show", data.file.c_str(), json ? "--json" : nullptr, nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("show failed");
+        peakKb = std::max(peakKb, usage.ru_maxrss);
+    }
+    const double fileBytes = static_cast<double>(fs::file_size(data.file));
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peakKb) * 1024 / 1e6;
+    state.counters["peak_per_file"] = static_cast<double>(peakKb) * 1024 / fileBytes;
+    state.SetItemsProcessed(state.iterations() * kUsers);
+}
+
+void BM_ShowText(benchmark::State& state) {
+    RunShow(state, false);
+}
+BENCHMARK(BM_ShowText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ShowJson(benchmark::State& state) {
+    RunShow(state, true);
+}
+BENCHMARK(BM_ShowJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace editusr

@@ -56,8 +56,8 @@ struct CCliOptions {
     bool m_dropUnsaved = false;           // --drop-unsaved
 
     // Export, import.
-    std::string m_format;    // --format json|csv; empty: by the file's extension
-    std::string m_output;    // -o OUT
+    std::string m_format;     // --format json|csv; empty: by the file's extension
+    std::string m_output;     // -o OUT
     bool m_replace = false;   // --mode replace (merge otherwise)
     bool m_dryRun = false;    // --dry-run
     bool m_exitCode = false;  // --exit-code: import exits with 1 when it changed the file (or would)

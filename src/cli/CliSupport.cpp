@@ -8,8 +8,8 @@
 #include <cstring>
 #include <set>
 
-#include "platform/TerminalText.h"
 #include "crypt/FileKey.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"

@@ -8,9 +8,9 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/RecordFields.h"
-#include "platform/TerminalText.h"
 #include "cli/UsersFileEdit.h"
 #include "platform/System.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 

@@ -1,8 +1,8 @@
 // show, check and convert: reading users files without changing them.
 
 #include <cerrno>
-#include <new>
 #include <cstring>
+#include <new>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -10,9 +10,9 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "platform/TerminalText.h"
 #include "cli/UsersFileEdit.h"
 #include "platform/File.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UserRules.h"
@@ -71,7 +71,8 @@ int ShowCommand(const CCliOptions& options) {
         const std::vector<const CUser*> users = ExportedUsers(project.m_groups, project.m_users, leftOut);
         CShownExtras extras;
         if (leftOut > 0) extras.usersOfNoGroup = Members(project).ungrouped;
-        for (const CUnsavedUser* entry : unread) extras.usersNotRead.emplace_back(&entry->user, UnsavedText(entry->reason));
+        for (const CUnsavedUser* entry : unread)
+            extras.usersNotRead.emplace_back(&entry->user, UnsavedText(entry->reason));
         int writeError = 0;
         const bool written = ExportJson(
             project.m_groups, users, options.m_showSecrets,
@@ -84,8 +85,8 @@ int ShowCommand(const CCliOptions& options) {
     const GroupMembers members = Members(project);
     // The file's texts may hold control characters: they are shown escaped, never sent to the terminal.
     std::ostringstream out;
-    out << "Users file " << TerminalText(Utf8ToUtf16(options.m_files[0])) << ": " << Counted(members.groups.size(), "group")
-        << ", " << Counted(project.m_users.GetCount(), "user") << '\n';
+    out << "Users file " << TerminalText(Utf8ToUtf16(options.m_files[0])) << ": "
+        << Counted(members.groups.size(), "group") << ", " << Counted(project.m_users.GetCount(), "user") << '\n';
     auto printUser = [&](const CUser& user) {
         out << "    User " << TerminalText(user.Get(CUser::Name)) << '\n';
         for (const auto& info : CUser::Fields()) {

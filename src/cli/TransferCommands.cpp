@@ -15,12 +15,12 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/RecordFields.h"
-#include "platform/TerminalText.h"
 #include "cli/UsersFileEdit.h"
-#include "usersfile/UsersTable.h"
 #include "platform/System.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "usersfile/RecordEditor.h"
+#include "usersfile/UsersTable.h"
 #include "xml/XmlArchive.h"
 
 namespace editusr {

@@ -63,7 +63,8 @@ std::optional<std::string> CLineInput::ReadSecretLine(const std::string& prompt)
     g_saved = saved;
     g_terminal = m_fd;
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    struct sigaction restore {}, previous[std::size(signals)];
+    struct sigaction restore {
+    }, previous[std::size(signals)];
     restore.sa_handler = RestoreAndRaise;
     sigemptyset(&restore.sa_mask);
     for (size_t i = 0; i < std::size(signals); ++i) ::sigaction(signals[i], &restore, &previous[i]);

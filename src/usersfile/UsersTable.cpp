@@ -182,7 +182,8 @@ const std::vector<CsvColumn>& CsvColumns() {
             list.push_back(column);
         }
         for (const auto& info : CUserGroup::Fields()) {
-            const bool shared = std::any_of(list.begin(), list.end(), [&](const CsvColumn& c) { return c.group == info.field; });
+            const bool shared =
+                std::any_of(list.begin(), list.end(), [&](const CsvColumn& c) { return c.group == info.field; });
             if (!shared) list.push_back({Utf16ToUtf8(info.name), {}, info.field, {}});
         }
         for (const auto& info : CUser::Fields())
@@ -199,8 +200,8 @@ bool CsvCellText(const Record& record, typename Record::Field field, std::u16str
     if (const size_t at = LoneSurrogateAt(value); at != std::u16string_view::npos) {
         char unit[8];
         std::snprintf(unit, sizeof unit, "U+%04X", static_cast<unsigned>(value[at]));
-        error = std::string(kind) + " '" + TerminalText(record.Get(Record::Name)) + "': " +
-                Utf16ToUtf8(Record::Fields()[field].name) + " holds " + unit +
+        error = std::string(kind) + " '" + TerminalText(record.Get(Record::Name)) +
+                "': " + Utf16ToUtf8(Record::Fields()[field].name) + " holds " + unit +
                 ", half of a surrogate pair, which CSV (UTF-8) cannot hold; export it as JSON";
         return false;
     }
@@ -475,11 +476,13 @@ bool DecodeUtf16(std::string_view bytes, bool bigEndian, std::string& out, std::
     }
     std::u16string text(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < text.size(); ++i) {
-        const auto first = static_cast<unsigned char>(bytes[2 * i]), second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        const auto first = static_cast<unsigned char>(bytes[2 * i]),
+                   second = static_cast<unsigned char>(bytes[2 * i + 1]);
         text[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
     }
     if (const size_t at = LoneSurrogateAt(text); at != std::u16string::npos) {
-        const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), u'\n'));
+        const size_t line =
+            1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), u'\n'));
         error = "line " + std::to_string(line) + " holds half of a UTF-16 surrogate pair";
         return false;
     }
@@ -734,8 +737,8 @@ bool ReadCsvSource(std::string_view text, CSourceRecords& records, std::string& 
                             : (column.user ? std::optional<size_t>(*column.user) : std::nullopt);
                 if (!field) {
                     if (!cell.empty()) {
-                        error = where + ", " + columnText(c) + ": a " + (isGroup ? std::string("group") : std::string("user")) +
-                                " has no field " + column.name;
+                        error = where + ", " + columnText(c) + ": a " +
+                                (isGroup ? std::string("group") : std::string("user")) + " has no field " + column.name;
                         return false;
                     }
                     continue;

@@ -135,9 +135,9 @@ bool CXmlArchive::LoadFrom(CFile& file) {
 
 void CXmlArchive::ReportLeftovers(const std::vector<std::string>& removed, const std::u16string& path) {
     for (const std::string& name : removed)
-        ShowMessage(
-            u"A copy of '" + (s_wholePathMessages ? path : FileNameOf(path)) + u"' left by an interrupted save was removed: " + PathFromNative(name),
-            MessageIcon::Warning);
+        ShowMessage(u"A copy of '" + (s_wholePathMessages ? path : FileNameOf(path)) +
+                        u"' left by an interrupted save was removed: " + PathFromNative(name),
+                    MessageIcon::Warning);
 }
 
 bool CXmlArchive::LoadPlainOrEncrypted(CFile& file) {

@@ -89,8 +89,8 @@ protected:
     void SetUp() override {
         CFileFixture::SetUp();
         std::filesystem::copy_file(EDITUSR_EXAMPLES "/Plant/Plant.rtusers", m_dir / "Plant.rtusers");
-        std::filesystem::permissions(m_dir / "Plant.rtusers", std::filesystem::perms::owner_read |
-                                                                  std::filesystem::perms::owner_write);
+        std::filesystem::permissions(m_dir / "Plant.rtusers",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 };
 

@@ -126,7 +126,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         fs::copy_file(fs::path(EDITUSR_EXAMPLES) / "Plant" / "Plant.rtusers", m_dir / "Plant.rtusers");
-        fs::permissions(m_dir / "Plant.rtusers", fs::perms::owner_read | fs::perms::owner_write);  // as rtusers makes users files
+        fs::permissions(m_dir / "Plant.rtusers",
+                        fs::perms::owner_read | fs::perms::owner_write);  // as rtusers makes users files
         fs::copy_file(fs::path(EDITUSR_EXAMPLES) / "Plant" / "Plant.rtDesc", m_dir / "Plant.rtDesc");
     }
     void TearDown() override { fs::remove_all(m_dir); }

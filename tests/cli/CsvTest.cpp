@@ -39,9 +39,8 @@ TEST(Csv, WrittenRecordsReadBackUnchanged) {
 }
 
 TEST(Csv, SemicolonAndTabDelimitersBothWays) {
-    const std::vector<CsvRecord> records = {{"Kind", "Name", "Description"},
-                                            {"User", "a;b", "tab\there, comma"},
-                                            {"User", "plain", "\"q\""}};
+    const std::vector<CsvRecord> records = {
+        {"Kind", "Name", "Description"}, {"User", "a;b", "tab\there, comma"}, {"User", "plain", "\"q\""}};
     for (char delimiter : {',', ';', '\t'}) {
         std::string text;
         for (const CsvRecord& record : records) AppendCsvRecord(text, record, delimiter);

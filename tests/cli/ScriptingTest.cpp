@@ -53,7 +53,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         fs::copy_file(fs::path(EDITUSR_TEST_DATA) / "cli" / "edit.rtusers", Path("edit.rtusers"));
-        fs::permissions(Path("edit.rtusers"), fs::perms::owner_read | fs::perms::owner_write);  // as rtusers makes users files
+        fs::permissions(Path("edit.rtusers"),
+                        fs::perms::owner_read | fs::perms::owner_write);  // as rtusers makes users files
         m_umask = ::umask(022);
         // anna's flag "TRUE" is no value a new record may take (the window stores it as false): as it is,
         // no export of the fixture could make a new file.
@@ -75,8 +76,7 @@ protected:
     }
     // The user's field as export --show-secrets gives it.
     std::string UserField(const std::string& file, const std::string& user, const std::string& field) const {
-        const nlohmann::json shown =
-            nlohmann::json::parse(RunInProcess({"export", Path(file), "--show-secrets"}).out);
+        const nlohmann::json shown = nlohmann::json::parse(RunInProcess({"export", Path(file), "--show-secrets"}).out);
         for (const auto& record : shown["Users"])
             if (record["Name"] == user) return record.value(field, std::string("<none>"));
         return "<no user>";
@@ -89,7 +89,8 @@ protected:
 std::string Summary(const std::string& report) {
     const size_t end = report.find(" refused\n");
     const size_t start = report.rfind('\n', end);
-    return end == std::string::npos ? report : report.substr(start == std::string::npos ? 0 : start + 1, end - start + 7);
+    return end == std::string::npos ? report
+                                    : report.substr(start == std::string::npos ? 0 : start + 1, end - start + 7);
 }
 
 TEST_F(Scripting, PasswordLinesTakeNoMoreOfAPipeThanTheyNeed) {
@@ -176,7 +177,12 @@ TEST_F(Scripting, OnATerminalPasswordsAreAskedForTwiceWithEchoOff) {
         std::string password, numeric, shown;
     };
     const Case cases[] = {
-        {{"--password-stdin"}, {"Typed-Secret1", "Typed-Secret1"}, 0, "Typed-Secret1", "", "New password for user 'anna': "},
+        {{"--password-stdin"},
+         {"Typed-Secret1", "Typed-Secret1"},
+         0,
+         "Typed-Secret1",
+         "",
+         "New password for user 'anna': "},
         {{"--password-stdin"}, {"Typed-Secret1", "Other-Secret2"}, 2, "anna1", "", "do not match"},
         {{"--password-stdin", "--numeric-password-stdin"},
          {"Typed-Secret3", "Typed-Secret3", "90210", "90210"},
@@ -318,7 +324,8 @@ TEST_F(Scripting, LoneSurrogatesComeBackFromJsonAndStopCsv) {
     ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
     Outcome same = RunInProcess({"diff", Path("lone.rtusers"), Path("copy.rtusers")});
     EXPECT_EQ(same.exitCode, 0) << same.out;
-    EXPECT_NE(RunInProcess({"import", Path("lone.rtusers"), Path("lone.json")}).out.find("No changes"), std::string::npos);
+    EXPECT_NE(RunInProcess({"import", Path("lone.rtusers"), Path("lone.json")}).out.find("No changes"),
+              std::string::npos);
 
     Outcome csv = RunInProcess({"export", Path("lone.rtusers"), "--format", "csv", "-o", Path("lone.csv")});
     EXPECT_EQ(csv.exitCode, 1);
@@ -342,16 +349,26 @@ TEST_F(Scripting, CsvAsSpreadsheetsWriteIt) {
         std::vector<std::string> options;
     };
     const Case cases[] = {
-        {"semicolon.csv", "Kind;Name;GroupName;Email\r\nUser;Bob;;b@semi.example\r\nGroup;Quality;;\r\n",
-         "1 added, 1 changed, 0 deleted, 0 refused", {}},
-        {"unicode.txt", utf16(u"Kind\tName\tGroupName\tDescription\r\nUser\tZ\u00f6e\tguests\t\u5de5\u5834, ok\r\n"),
-         "1 added, 0 changed, 0 deleted, 0 refused", {"--format", "csv"}},
-        {"lower.csv", "kind,name,groupname,EMAIL,passwordset\r\nuser,Bob,,b@lower.example,TRUE\r\n",
-         "0 added, 1 changed, 0 deleted, 0 refused", {}},
-        {"bom-no-extension", "\xEF\xBB\xBFName,Email\r\nBob,b@bom.example\r\n", "0 added, 1 changed, 0 deleted, 0 refused",
+        {"semicolon.csv",
+         "Kind;Name;GroupName;Email\r\nUser;Bob;;b@semi.example\r\nGroup;Quality;;\r\n",
+         "1 added, 1 changed, 0 deleted, 0 refused",
          {}},
-        {"json-no-extension", "  {\"Users\": [{\"Name\": \"Bob\", \"Email\": \"b@json.example\"}]}",
-         "0 added, 1 changed, 0 deleted, 0 refused", {}},
+        {"unicode.txt",
+         utf16(u"Kind\tName\tGroupName\tDescription\r\nUser\tZ\u00f6e\tguests\t\u5de5\u5834, ok\r\n"),
+         "1 added, 0 changed, 0 deleted, 0 refused",
+         {"--format", "csv"}},
+        {"lower.csv",
+         "kind,name,groupname,EMAIL,passwordset\r\nuser,Bob,,b@lower.example,TRUE\r\n",
+         "0 added, 1 changed, 0 deleted, 0 refused",
+         {}},
+        {"bom-no-extension",
+         "\xEF\xBB\xBFName,Email\r\nBob,b@bom.example\r\n",
+         "0 added, 1 changed, 0 deleted, 0 refused",
+         {}},
+        {"json-no-extension",
+         "  {\"Users\": [{\"Name\": \"Bob\", \"Email\": \"b@json.example\"}]}",
+         "0 added, 1 changed, 0 deleted, 0 refused",
+         {}},
     };
     for (const Case& c : cases) {
         fs::copy_file(Path("edit.rtusers"), Path("sheet.rtusers"), fs::copy_options::overwrite_existing);
@@ -367,7 +384,10 @@ TEST_F(Scripting, CsvAsSpreadsheetsWriteIt) {
     const Case faults[] = {
         {"a.csv", "Kind;Name\r\nUser;\"x\"y\r\n", "line 2, column 2: text after the closing quote", {}},
         {"b.csv", "Kind\tName\tColour\r\n", "line 1, column 3: unknown column \"Colour\"", {}},
-        {"c.csv", "Name,PasswordSet\r\nBob,maybe\r\n", "line 2, column 2: PasswordSet is \"maybe\", not true or false", {}},
+        {"c.csv",
+         "Name,PasswordSet\r\nBob,maybe\r\n",
+         "line 2, column 2: PasswordSet is \"maybe\", not true or false",
+         {}},
         {"d.txt", utf16(u"Name\n") + std::string("\x00\xD8", 2), "line 2 holds half of a UTF-16 surrogate pair", {}},
     };
     for (const Case& c : faults) {
@@ -377,14 +397,17 @@ TEST_F(Scripting, CsvAsSpreadsheetsWriteIt) {
     }
 
     // Export for spreadsheets: a byte-order mark, semicolons or tabs; each reads back to the same file.
-    for (const std::vector<std::string>& options :
-         std::vector<std::vector<std::string>>{{"--bom"}, {"--delimiter", "semicolon"}, {"--delimiter", "tab", "--bom"}}) {
-        std::vector<std::string> arguments = {"export", Path("edit.rtusers"), "--show-secrets", "-o", Path("sheet.csv")};
+    for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+             {"--bom"}, {"--delimiter", "semicolon"}, {"--delimiter", "tab", "--bom"}}) {
+        std::vector<std::string> arguments = {"export", Path("edit.rtusers"), "--show-secrets", "-o",
+                                              Path("sheet.csv")};
         arguments.insert(arguments.end(), options.begin(), options.end());
         ASSERT_EQ(RunInProcess(arguments).exitCode, 0) << options[0];
         const std::string text = Bytes("sheet.csv");
         EXPECT_EQ(text.substr(0, 3) == "\xEF\xBB\xBF", options.back() == "--bom") << options[0];
-        EXPECT_NE(text.find(options.size() > 1 && options[1] == "tab" ? "Kind\tName\t" : options.size() > 1 ? "Kind;Name;" : "Kind,Name,"),
+        EXPECT_NE(text.find(options.size() > 1 && options[1] == "tab" ? "Kind\tName\t"
+                            : options.size() > 1                      ? "Kind;Name;"
+                                                                      : "Kind,Name,"),
                   std::string::npos)
             << text.substr(0, 40);
         fs::remove(Path("back.rtusers"));
@@ -400,7 +423,8 @@ TEST_F(Scripting, ShowJsonIsAnExportWithWhatTheEditorWouldNotSave) {
     for (const std::string file : {"edit.rtusers", "unsaved.rtusers"}) {
         const nlohmann::json exported =
             nlohmann::json::parse(RunInProcess({"export", Path(file), "--show-secrets"}).out);
-        nlohmann::json shown = nlohmann::json::parse(RunInProcess({"show", Path(file), "--json", "--show-secrets"}).out);
+        nlohmann::json shown =
+            nlohmann::json::parse(RunInProcess({"show", Path(file), "--json", "--show-secrets"}).out);
         EXPECT_EQ(shown["Groups"], exported["Groups"]) << file;
         EXPECT_EQ(shown["Users"], exported["Users"]) << file;
         // It imports as an export does, the added members passed over.
@@ -409,8 +433,7 @@ TEST_F(Scripting, ShowJsonIsAnExportWithWhatTheEditorWouldNotSave) {
         EXPECT_EQ(imported.exitCode, 0) << file << ": " << imported.out << imported.err;
     }
     EXPECT_EQ(RunInProcess({"diff", Path("edit.rtusers"), Path("copy-edit.rtusers")}).exitCode, 0);
-    const nlohmann::json unsaved =
-        nlohmann::json::parse(RunInProcess({"show", Path("unsaved.rtusers"), "--json"}).out);
+    const nlohmann::json unsaved = nlohmann::json::parse(RunInProcess({"show", Path("unsaved.rtusers"), "--json"}).out);
     EXPECT_EQ(unsaved["UsersOfNoGroup"][0]["Name"], "orphan");
     EXPECT_EQ(unsaved["UsersNotRead"][1]["Reason"], "repeated user name; the editor keeps only the first");
 }
@@ -481,7 +504,8 @@ TEST_F(Scripting, DescriptionListsAreCheckedAndWarnedOfWheneverGiven) {
           "--Email", "x@y"},
          3,
          "is no description list"},
-        {{"user", "set", Path("edit.rtusers"), "Bob", "--descriptions", list, "--Description", "Shift leader A"}, 0,
+        {{"user", "set", Path("edit.rtusers"), "Bob", "--descriptions", list, "--Description", "Shift leader A"},
+         0,
          "warning: Description already present in Quellant Project"},
         {{"check", Path("edit.rtusers"), "--descriptions", list}, 1, ""},
     };
