@@ -2,7 +2,8 @@
 // program runs it, against the peer of the same run: Load() and WriteUsersDocument of the same file.
 // user set should cost at most 1.5 times the peer, import --mode merge of 100,000 users at most 3 times.
 // show --json, run as its own process, should take at most 1.5 times what show's text takes, with a peak
-// of resident memory at most 1.5 times the file's size.
+// of resident memory at most 1.5 times the file's size; check, which only loads the file, shows what the
+// load itself holds at its peak (the file's mapped pages and the records).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -129,9 +130,9 @@ void BM_ImportMerge(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportMerge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// rtusers show FILE [--json] as the program runs, in a process of its own with its output going to
+// rtusers COMMAND FILE [OPTION] as the program runs, in a process of its own with its output going to
 // /dev/null: the time, and the peak of resident memory against the size of the file.
-void RunShow(benchmark::State& state, bool json) {
+void RunProgram(benchmark::State& state, const char* command, const char* option) {
     Fixture& data = Data();
     data.Restore();
     long peakKb = 0;
@@ -141,13 +142,13 @@ void RunShow(benchmark::State& state, bool json) {
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
-            ::execl(EDITUSR_RTUSERS, "rtusers", "show", data.file.c_str(), json ? "--json" : nullptr, nullptr);
+            ::execl(EDITUSR_RTUSERS, "rtusers", command, data.file.c_str(), option, nullptr);
             ::_exit(127);
         }
         int status = 0;
         struct rusage usage {};
         if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            state.SkipWithError("show failed");
+            state.SkipWithError("rtusers failed");
         peakKb = std::max(peakKb, usage.ru_maxrss);
     }
     const double fileBytes = static_cast<double>(fs::file_size(data.file));
@@ -157,13 +158,20 @@ void RunShow(benchmark::State& state, bool json) {
     state.SetItemsProcessed(state.iterations() * kUsers);
 }
 
+// The peer of memory: check loads the file and writes a line.
+void BM_CheckLoadOnly(benchmark::State& state) {
+    RunProgram(state, "check", nullptr);
+}
+BENCHMARK(BM_CheckLoadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer of time: show's text.
 void BM_ShowText(benchmark::State& state) {
-    RunShow(state, false);
+    RunProgram(state, "show", nullptr);
 }
 BENCHMARK(BM_ShowText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ShowJson(benchmark::State& state) {
-    RunShow(state, true);
+    RunProgram(state, "show", "--json");
 }
 BENCHMARK(BM_ShowJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 
