@@ -373,7 +373,7 @@ private:
         const unsigned set = declared.options;
         if (set & kJson) app->add_flag("--json", o.m_json, "write JSON");
         if (set & kSecrets)
-            app->add_flag("--show-secrets", o.m_showSecrets, "show passwords and numeric passwords instead of ***");
+            app->add_flag("--show-secrets", o.m_showSecrets, "show passwords and numeric passwords (else masked)");
         if (set & kRules) {
             app->add_flag("-e", o.m_checkDescriptions, "descriptions must be unique");
             app->add_option("-u", o.m_minNameLength, "minimum length of names and descriptions (-u4)")
@@ -424,7 +424,7 @@ private:
             field("access", "LIST", "access levels 1-16 (1,2,5), none or all");
         }
         if (set & kFormat)
-            app->add_option("--format", o.m_format, "json or csv; else by the file's extension")
+            app->add_option("--format", o.m_format, "json or csv; else by the file's extension (a source: else by its content)")
                 ->type_name("json|csv")
                 ->check(Takes([](const std::string& v) { return v == "json" || v == "csv"; }, "takes json or csv"));
         if (set & kOutput) app->add_option("-o,--output", o.m_output, "write to OUT")->type_name("OUT");
