@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "cli/RecordFields.h"
-#include "cli/TerminalText.h"
+#include "platform/TerminalText.h"
 
 namespace editusr {
 
@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kShowUsage =
     "  show FILE [--json] [--show-secrets]\n"
     "      List the groups of a users file, each with its users and every field. Passwords and\n"
-    "      numeric passwords read *** unless --show-secrets is given.\n";
+    "      numeric passwords read *** unless --show-secrets is given. --json writes the form of\n"
+    "      export (which import takes) with \"UsersOfNoGroup\" and \"UsersNotRead\" added.\n";
 
 constexpr const char* kCheckUsage =
     "  check FILE [-e] [-uN] [-pN] [--descriptions LIST]\n"
@@ -31,8 +32,8 @@ constexpr const char* kCheckUsage =
 constexpr const char* kConvertUsage =
     "  convert IN OUT [--encrypt | --plain]\n"
     "      Store the text of a users file encrypted or plain (the default), unchanged byte for byte.\n"
-    "      OUT is replaced only when it has been written completely; a new OUT gets the permissions\n"
-    "      of IN.\n";
+    "      OUT is replaced only when it has been written completely; a new OUT is its owner's only\n"
+    "      (0600 less the umask). --encrypt and --plain exclude each other.\n";
 
 constexpr const char* kUserAddUsage =
     "  user add FILE NAME --group G [--FIELD VALUE ...] [--password-stdin] [--numeric-password-stdin]\n"
@@ -65,8 +66,9 @@ constexpr const char* kEditDetails =
     "    --DefAccLevel take the stored number, --access the access levels as numbers 1-16\n"
     "    (--access 1,2,5; --access none). Flags take true or false. Passwords are never given on\n"
     "    the command line: --password-stdin reads the password from the first line of standard\n"
-    "    input, --numeric-password-stdin the numeric password from the next. A changed password\n"
-    "    sets TimePassword to the time now, as in the editor.\n"
+    "    input, --numeric-password-stdin the numeric password from the next, and no more of it; on\n"
+    "    a terminal each is asked for twice with echo off. A changed password sets TimePassword to\n"
+    "    the time now, as in the editor.\n"
     "    Every edit is checked as the editor checks it (-e, -uN, -pN as in check; --descriptions\n"
     "    warns of descriptions used in the project); then the whole file is checked as a save is,\n"
     "    and written through a temporary file renamed over it. A refused edit exits with 1 and\n"
@@ -74,27 +76,36 @@ constexpr const char* kEditDetails =
     "    Users a save would drop (see check) stop the edit unless --drop-unsaved is given.\n";
 
 constexpr const char* kExportUsage =
-    "  export FILE [--format json|csv] [--show-secrets] [-o OUT]\n"
+    "  export FILE [--format json|csv] [--show-secrets] [-o OUT] [--bom] [--delimiter D]\n"
     "      Every group and user with every field, to standard output or OUT (written safely).\n"
-    "      Passwords and numeric passwords read *** unless --show-secrets is given. The format is\n"
-    "      taken from OUT's extension, else JSON.\n"
+    "      Passwords and numeric passwords are left out unless --show-secrets is given: JSON has\n"
+    "      \"PasswordSet\": true in place of \"Password\", CSV an empty cell and true in the\n"
+    "      PasswordSet column. An OUT with secrets is its owner's only (0600 less the umask). The\n"
+    "      format is taken from OUT's extension, else JSON.\n"
     "      CSV: a header line, then one line per group (Kind \"Group\") and per user (Kind \"User\"),\n"
     "      UTF-8, lines ending in CR LF, fields quoted where needed (RFC 4180). A cell that a\n"
     "      spreadsheet would take for a formula (starting with = + - @, a tab or a CR) gets a ' in\n"
-    "      front, and so does a cell starting with '; import takes one leading ' away again.\n";
+    "      front, and so does a cell starting with '; import takes one leading ' away again.\n"
+    "      --bom starts it with a UTF-8 byte-order mark, --delimiter semicolon or tab separates\n"
+    "      its cells so. Text CSV cannot hold (half of a surrogate pair) is refused; JSON keeps it.\n";
 
 constexpr const char* kImportUsage =
-    "  import FILE SOURCE [--format json|csv] [--mode merge|replace] [--dry-run]\n"
+    "  import FILE SOURCE [--format json|csv] [--mode merge|replace] [--dry-run] [--exit-code]\n"
     "      SOURCE in the form export writes (\"-\" reads standard input). merge (the default) adds\n"
     "      the groups and users SOURCE has and FILE has not, and changes those both have (by\n"
     "      name, exactly); replace also deletes what SOURCE has not. Fields SOURCE leaves out keep\n"
-    "      their values; new records start as in add. A password *** keeps the current one.\n"
+    "      their values; new records start as in add. A masked password (PasswordSet true and no\n"
+    "      value; *** in exports of earlier versions) keeps the current one.\n"
     "      Values are checked as the editing commands check them, in the form export writes\n"
     "      (levels and masks as stored numbers, flags true or false; empty where a file may leave\n"
-    "      a field out), and SOURCE must be UTF-8.\n"
+    "      a field out). SOURCE is UTF-8 (a byte-order mark may lead) or UTF-16 with a byte-order\n"
+    "      mark; without --format or a .json or .csv name its content tells JSON ({) from CSV,\n"
+    "      whose delimiter (comma, semicolon, tab) its header tells; column names in any case.\n"
     "      A report is printed first: added, changed (with the fields), deleted and refused (with\n"
     "      the reason). Nothing is written when any record is refused or the whole result fails\n"
-    "      the checks of a save (exit 1), nor with --dry-run. A missing FILE is created.\n"
+    "      the checks of a save (exit 1), nor with --dry-run, nor when nothing changes (\"No\n"
+    "      changes\"). With --exit-code the status is 4 when the file changed (or would, with\n"
+    "      --dry-run), 0 when not. A missing FILE is created.\n"
     "      -e, -uN, -pN, --encrypt, --plain and --drop-unsaved as for the editing commands.\n";
 
 constexpr const char* kDiffUsage =
@@ -120,7 +131,8 @@ constexpr const char* kCommonOptions =
 
 constexpr const char* kExitStatus =
     "Exit status: 0 success, 1 check found violations, an edit or import was refused, or diff found\n"
-    "differences, 2 wrong usage, 3 a file could not be read or written.\n";
+    "differences, 2 wrong usage, 3 a file could not be read or written, 4 import --exit-code\n"
+    "changed the file.\n";
 
 // The option sets a command takes besides --key-file, --wait and --help.
 enum OptionSet : unsigned {
@@ -135,7 +147,8 @@ enum OptionSet : unsigned {
     kNeedsGroup = 1u << 8,    // --group G must be given
     kFormat = 1u << 9,        // --format json|csv
     kOutput = 1u << 10,       // -o OUT
-    kImportMode = 1u << 11,   // --mode merge|replace, --dry-run
+    kImportMode = 1u << 11,   // --mode merge|replace, --dry-run, --exit-code
+    kCsvOutput = 1u << 12,    // --bom, --delimiter
     kWrites = kRules | kForm | kDropUnsaved,
 };
 
@@ -198,7 +211,12 @@ const std::vector<CommandDeclaration>& Commands() {
          "a users file, the old name and the new name",
          kGroupRenameUsage,
          kWrites},
-        {CliCommand::Export, "export", {"FILE"}, "one users file", kExportUsage, kSecrets | kFormat | kOutput},
+        {CliCommand::Export,
+         "export",
+         {"FILE"},
+         "one users file",
+         kExportUsage,
+         kSecrets | kFormat | kOutput | kCsvOutput},
         {CliCommand::Import,
          "import",
          {"FILE", "SOURCE"},
@@ -228,6 +246,14 @@ CLI::Validator Takes(std::function<bool(const std::string&)> valid, const std::s
 bool IsWholeNumber(const std::string& text) {
     int32_t value = 0;
     return ParseNumber(text, value);
+}
+
+// The CSV separator a --delimiter value names (its name, or the character itself); 0 for none.
+char DelimiterNamed(const std::string& name) {
+    if (name == "comma" || name == ",") return ',';
+    if (name == "semicolon" || name == ";") return ';';
+    if (name == "tab" || name == "\t") return '\t';
+    return 0;
 }
 
 bool IsFieldOption(const std::string& argument) {
@@ -347,7 +373,7 @@ private:
         const unsigned set = declared.options;
         if (set & kJson) app->add_flag("--json", o.m_json, "write JSON");
         if (set & kSecrets)
-            app->add_flag("--show-secrets", o.m_showSecrets, "show passwords and numeric passwords instead of ***");
+            app->add_flag("--show-secrets", o.m_showSecrets, "show passwords and numeric passwords (else masked)");
         if (set & kRules) {
             app->add_flag("-e", o.m_checkDescriptions, "descriptions must be unique");
             app->add_option("-u", o.m_minNameLength, "minimum length of names and descriptions (-u4)")
@@ -361,17 +387,11 @@ private:
             app->add_option("--descriptions", o.m_descriptionsFile, "the descriptions used in the HMI project")
                 ->type_name("LIST");
         if (set & kForm) {
-            // The last of the two given counts.
             app->add_flag_callback(
                    "--encrypt", [&o] { o.m_encrypt = o.m_formGiven = true; }, "store encrypted")
                 ->trigger_on_parse();
             app->add_flag_callback(
-                   "--plain",
-                   [&o] {
-                       o.m_encrypt = false;
-                       o.m_formGiven = true;
-                   },
-                   "store plain")
+                   "--plain", [&o] { o.m_plain = o.m_formGiven = true; }, "store plain")
                 ->trigger_on_parse();
         }
         if (set & kDropUnsaved)
@@ -404,7 +424,7 @@ private:
             field("access", "LIST", "access levels 1-16 (1,2,5), none or all");
         }
         if (set & kFormat)
-            app->add_option("--format", o.m_format, "json or csv; else by the file's extension")
+            app->add_option("--format", o.m_format, "json or csv; else by the file's extension (a source: else by its content)")
                 ->type_name("json|csv")
                 ->check(Takes([](const std::string& v) { return v == "json" || v == "csv"; }, "takes json or csv"));
         if (set & kOutput) app->add_option("-o,--output", o.m_output, "write to OUT")->type_name("OUT");
@@ -416,6 +436,17 @@ private:
                 ->check(Takes([](const std::string& v) { return v == "merge" || v == "replace"; },
                               "takes merge or replace"));
             app->add_flag("--dry-run", o.m_dryRun, "report only, write nothing");
+            app->add_flag("--exit-code", o.m_exitCode,
+                          "exit with 1 when the file was changed (or would be, with --dry-run), 0 when not");
+        }
+        if (set & kCsvOutput) {
+            app->add_flag("--bom", o.m_bom, "start CSV with a UTF-8 byte-order mark (for spreadsheets that need it)");
+            app->add_option_function<std::string>(
+                   "--delimiter", [&o](const std::string& name) { o.m_delimiter = DelimiterNamed(name); },
+                   "the CSV cell separator: comma (the default), semicolon or tab")
+                ->type_name("comma|semicolon|tab")
+                ->check(Takes([](const std::string& v) { return DelimiterNamed(v) != 0; },
+                              "takes comma, semicolon or tab"));
         }
         app->footer(parent != &m_root ? std::string(kEditDetails) + "\n" + kExitStatus : std::string(kExitStatus));
     }
@@ -589,6 +620,10 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, CCliOptions& opt
         line.Root().parse(ordered);
     } catch (const CLI::ParseError& failure) {
         error = UsageError(line, *app, declared, failure);
+        return false;
+    }
+    if (options.m_encrypt && options.m_plain) {
+        error = "--encrypt and --plain exclude each other: give one";
         return false;
     }
     return CheckTextArguments(options, declared, error);

@@ -41,8 +41,9 @@ struct CCliOptions {
     int32_t m_minNameLength = 0;       // -uN
     int32_t m_minPasswordLength = 0;   // -pN
     std::string m_descriptionsFile;    // --descriptions LIST
-    bool m_encrypt = false;            // --encrypt; --plain clears it
-    bool m_formGiven = false;          // --encrypt or --plain was given
+    bool m_encrypt = false;            // --encrypt
+    bool m_plain = false;              // --plain
+    bool m_formGiven = false;          // --encrypt or --plain was given (never both)
     std::string m_keyFile;             // --key-file F
     int32_t m_waitSeconds = 5;         // --wait SECONDS: for another program's lock on a users file
 
@@ -55,10 +56,13 @@ struct CCliOptions {
     bool m_dropUnsaved = false;           // --drop-unsaved
 
     // Export, import.
-    std::string m_format;    // --format json|csv; empty: by the file's extension
-    std::string m_output;    // -o OUT
-    bool m_replace = false;  // --mode replace (merge otherwise)
-    bool m_dryRun = false;   // --dry-run
+    std::string m_format;     // --format json|csv; empty: by the file's extension
+    std::string m_output;     // -o OUT
+    bool m_replace = false;   // --mode replace (merge otherwise)
+    bool m_dryRun = false;    // --dry-run
+    bool m_exitCode = false;  // --exit-code: import exits with 1 when it changed the file (or would)
+    bool m_bom = false;       // --bom: a CSV export starts with a UTF-8 byte-order mark
+    char m_delimiter = ',';   // --delimiter: the cell separator of a CSV export
 };
 
 // Parses the arguments after the program name. False with a message in error when they do not fit

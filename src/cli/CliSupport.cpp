@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
-#include "cli/TerminalText.h"
+#include "crypt/FileKey.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
@@ -40,30 +42,59 @@ std::string Text(int id) {
     return Utf16ToUtf8(BuiltInString(id));
 }
 
-int Emit(const std::string& text, int status) {
+int WriteToStandardOutput(std::string_view text) {
     const char* data = text.data();
     size_t left = text.size();
     while (left > 0) {
         ssize_t written = ::write(STDOUT_FILENO, data, left);
         if (written < 0) {
             if (errno == EINTR) continue;
-            Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
-            return kFileError;
+            return errno;
         }
         data += written;
         left -= static_cast<size_t>(written);
     }
+    return 0;
+}
+
+int Emit(const std::string& text, int status) {
+    if (const int error = WriteToStandardOutput(text); error != 0) {
+        Fail(std::string("cannot write to standard output: ") + std::strerror(error));
+        return kFileError;
+    }
+    return status;
+}
+
+int EmitAfterSave(const std::string& text, const std::string& done, int status) {
+    if (const int error = WriteToStandardOutput(text); error != 0)
+        Fail(done + "; the report could not be written to standard output: " + std::strerror(error));
     return status;
 }
 
 namespace {
 
 std::chrono::milliseconds g_lockWait{0};
+std::set<std::u16string> g_warnedReadable;  // the files this run warned of
+
+// A users file holds passwords: one that group or others may read is said once per file and run. The
+// built-in file key is known to every copy of the program; a site's own key does protect the file.
+void WarnIfReadableByOthers(const std::u16string& path, const CFile& file, bool encrypted) {
+    const unsigned mode = file.GetPermissions();
+    if ((mode & 0044) == 0 || (encrypted && !CFileKey::Current().IsDefault())) return;
+    if (!g_warnedReadable.insert(path).second) return;
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", mode & 0777);
+    Warn("'" + NativePath(path) + "' may be read by " + ((mode & 0004) ? "every user" : "its group") + " (mode " +
+         octal + ") and holds passwords" +
+         (encrypted ? ", which the built-in file key does not protect from a local reader" : " in clear") +
+         "; chmod 600 makes it its owner's only");
+}
 
 }  // namespace
 
 void SetLockWait(std::chrono::milliseconds wait) {
     g_lockWait = wait;
+    g_warnedReadable.clear();
 }
 
 bool OpenLockedUsersFile(const std::u16string& path, CFile& file, bool exclusive) {
@@ -93,7 +124,10 @@ bool LoadUsersFile(const std::u16string& path, CRuntimeUsersProject& project, st
         locked = &own;
     }
     project.SetUsersFile(path);
-    if (project.Load(*locked, unsaved)) return true;
+    if (project.Load(*locked, unsaved)) {
+        WarnIfReadableByOthers(path, *locked, project.WasEncrypted());
+        return true;
+    }
     if (project.GetLoadError().IsError()) {
         Fail(CXmlArchive::FileErrorMessage(project.GetLoadError(), path, false, /*wholePath=*/true));
     } else {
@@ -103,9 +137,26 @@ bool LoadUsersFile(const std::u16string& path, CRuntimeUsersProject& project, st
     return false;
 }
 
+bool ReadDescriptionList(const std::string& file, CRuntimeUsersProject& project) {
+    bool isList = false;
+    if (!project.ReadDescriptions(PathFromNative(file), &isList)) {
+        Fail("'" + file + "' cannot be read as a description list");
+        return false;
+    }
+    if (!isList) {
+        Fail("'" + file + "' is no description list (its document is no UserDescriptions element)");
+        return false;
+    }
+    return true;
+}
+
 bool WriteUsersFile(const std::u16string& path, const CUserGroupList& groups, const CUserList& users, bool encrypted,
                     const CReplaceGuard& guard, unsigned newFileMode) {
     return CRuntimeUsersProject::WriteUsersFile(path, groups, users, encrypted, guard, nullptr, newFileMode);
+}
+
+std::string Counted(size_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
 
 std::string Who(std::u16string_view group, std::u16string_view user) {

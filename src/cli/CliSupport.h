@@ -16,7 +16,8 @@
 
 namespace editusr {
 
-enum ExitCode { kOk = 0, kRefused = 1, kUsage = 2, kFileError = 3 };
+// kChanged only where asked for (import --exit-code): the command changed the file.
+enum ExitCode { kOk = 0, kRefused = 1, kUsage = 2, kFileError = 3, kChanged = 4 };
 
 // Messages of the core (file errors of the archive) go to standard error. Texts that name a file give
 // its name back byte for byte, as it was given.
@@ -38,8 +39,14 @@ std::string Text(int id);
 // Writes all of text to standard output; a failed write (a full disk, a closed pipe...) is reported
 // with its cause and turns the exit status into kFileError.
 int Emit(const std::string& text, int status);
+// Writes all of text to standard output; the errno of a failed write, else 0. Reports nothing.
+int WriteToStandardOutput(std::string_view text);
+// Writes the report of an edit already saved to standard output. A failed write does not undo the edit:
+// it is reported as "<done>; the report could not be written: cause" and the status stays.
+int EmitAfterSave(const std::string& text, const std::string& done, int status);
 
-// How long a command waits for another program's lock on a users file to go (--wait); set for each run.
+// How long a command waits for another program's lock on a users file to go (--wait); set for each run,
+// which starts the run's warnings afresh.
 void SetLockWait(std::chrono::milliseconds wait);
 
 // Opens a users file under a lock: shared to read it, exclusive to edit it (then held until the edit is
@@ -48,14 +55,22 @@ void SetLockWait(std::chrono::milliseconds wait);
 bool OpenLockedUsersFile(const std::u16string& path, CFile& file, bool exclusive);
 
 // Loads a users file, plain or encrypted, into the collections, through locked when given (the file
-// opened by OpenLockedUsersFile), else under a shared lock of its own; says why when it cannot.
+// opened by OpenLockedUsersFile), else under a shared lock of its own; says why when it cannot. Warns
+// (once a run) when group or others may read the file.
 bool LoadUsersFile(const std::u16string& path, CRuntimeUsersProject& project,
                    std::vector<CUnsavedUser>* unsaved = nullptr, CFile* locked = nullptr);
+
+// Reads the description list of an HMI project (--descriptions) into the project; says why when it cannot
+// be read or is no description list.
+bool ReadDescriptionList(const std::string& file, CRuntimeUsersProject& project);
 
 // Writes the groups and their users as the editor saves them, through a temporary file renamed over
 // path, with the guard's checks; file errors are reported. A new file gets newFileMode less the umask.
 bool WriteUsersFile(const std::u16string& path, const CUserGroupList& groups, const CUserList& users, bool encrypted,
                     const CReplaceGuard& guard = {}, unsigned newFileMode = 0600);
+
+// "1 group", "2 groups": a count with the noun in the number it takes (the plural adds "s").
+std::string Counted(size_t count, std::string_view noun);
 
 // "group\user" with control characters escaped.
 std::string Who(std::u16string_view group, std::u16string_view user);

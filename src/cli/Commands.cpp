@@ -7,6 +7,7 @@
 #include "crypt/FileKey.h"
 #include "platform/MessageService.h"
 #include "platform/Text.h"
+#include "xml/XmlArchive.h"
 
 #ifndef EDITUSR_VERSION
 #define EDITUSR_VERSION "0"
@@ -16,11 +17,12 @@ namespace editusr {
 
 namespace {
 
-int RunCommand(const std::vector<std::string>& arguments, std::istream& input);
+int RunCommand(const std::vector<std::string>& arguments, CLineInput& input);
 
 }  // namespace
 
-int RunRtUsers(const std::vector<std::string>& arguments, std::istream& input) {
+int RunRtUsers(const std::vector<std::string>& arguments, int inputFd) {
+    CLineInput input(inputFd);
     // A failure nothing below handles (no memory) ends the command, never the program. A save it met
     // before the rename is abandoned, so the file is as it was.
     try {
@@ -35,7 +37,7 @@ int RunRtUsers(const std::vector<std::string>& arguments, std::istream& input) {
 
 namespace {
 
-int RunCommand(const std::vector<std::string>& arguments, std::istream& input) {
+int RunCommand(const std::vector<std::string>& arguments, CLineInput& input) {
     CCliOptions options;
     std::string error;
     if (!ParseCliOptions(arguments, options, error)) {
@@ -48,12 +50,14 @@ int RunCommand(const std::vector<std::string>& arguments, std::istream& input) {
     SetLockWait(std::chrono::seconds(options.m_waitSeconds));
     CStandardErrorService messages;
     CMessageService::Install(&messages);
+    CXmlArchive::SetMessagesNameWholePath(true);
     CFileKey siteKey;
     // The services installed here live as long as this call.
     struct Restore {
         bool key = false;
         ~Restore() {
             CMessageService::Install(nullptr);
+            CXmlArchive::SetMessagesNameWholePath(false);
             if (key) CFileKey::Install(nullptr);
         }
     } restore;

@@ -2,27 +2,27 @@
 // The commands of rtusers. Each takes the parsed command line and returns the exit status; output goes
 // to standard output, messages to standard error.
 
-#include <istream>
 #include <string>
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "platform/LineInput.h"
 
 namespace editusr {
 
 // The whole program after its name: parses the arguments and runs the command. Passwords asked for
-// with --password-stdin are read from input.
-int RunRtUsers(const std::vector<std::string>& arguments, std::istream& input);
+// with --password-stdin and an import source "-" are read from the input descriptor.
+int RunRtUsers(const std::vector<std::string>& arguments, int input);
 
 // show, check, convert.
 int ShowCommand(const CCliOptions& options);
 int CheckCommand(const CCliOptions& options);
 int ConvertCommand(const CCliOptions& options);
 // user add|set|delete|rename, group add|set|delete|rename.
-int EditCommand(const CCliOptions& options, std::istream& input);
+int EditCommand(const CCliOptions& options, CLineInput& input);
 // export, import.
 int ExportCommand(const CCliOptions& options);
-int ImportCommand(const CCliOptions& options, std::istream& input);
+int ImportCommand(const CCliOptions& options, CLineInput& input);
 // diff.
 int DiffCommand(const CCliOptions& options);
 

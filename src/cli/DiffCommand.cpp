@@ -8,7 +8,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/TerminalText.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 
 namespace editusr {

@@ -8,9 +8,9 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/RecordFields.h"
-#include "cli/TerminalText.h"
 #include "cli/UsersFileEdit.h"
 #include "platform/System.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 
@@ -26,9 +26,10 @@ std::string Quoted(std::u16string_view name) {
     return "'" + TerminalText(name) + "'";
 }
 
-// The changes the command line asks for, with the passwords read from input. The exit status when
-// they cannot be had.
-std::optional<int> ReadUserChanges(const CCliOptions& options, std::istream& input, UserChanges& changes) {
+// The changes the command line asks for, with the passwords read from input: from a pipe or file its
+// next lines, only those; on a terminal each asked for twice with echo off, as passwd asks. The exit
+// status when they cannot be had.
+std::optional<int> ReadUserChanges(const CCliOptions& options, CLineInput& input, UserChanges& changes) {
     std::string error;
     if (!ParseUserChanges(options.m_fields, changes, error)) {
         Fail(error + " (see rtusers user --help)");
@@ -36,20 +37,27 @@ std::optional<int> ReadUserChanges(const CCliOptions& options, std::istream& inp
     }
     const std::pair<bool, CUser::Field> secrets[] = {{options.m_passwordStdin, CUser::Password},
                                                      {options.m_numericPasswordStdin, CUser::NumericPassword}};
+    const bool terminal = input.IsTerminal();
+    const std::string user = "'" + TerminalBytes(options.m_files[1]) + "'";
     size_t lineNumber = 0;
     for (const auto& [asked, field] : secrets) {
         if (!asked) continue;
         const std::string what = field == CUser::Password ? "password" : "numeric password";
-        std::optional<std::string> line = ReadSecretLine(input);
+        std::optional<std::string> line = input.ReadSecretLine("New " + what + " for user " + user + ": ");
         ++lineNumber;
         if (!line) {
-            Fail("standard input ended before the " + what);
+            Fail((terminal ? "no " + what + " was typed" : "standard input ended before the " + what));
             return kUsage;
         }
         // The secret itself is never shown.
         if (const std::string fault = Utf8Fault(*line); !fault.empty()) {
-            Fail("line " + std::to_string(lineNumber) + " of standard input (the " + what +
-                 ") is no valid UTF-8: " + fault);
+            Fail((terminal ? "the " + what + " typed"
+                           : "line " + std::to_string(lineNumber) + " of standard input (the " + what + ")") +
+                 " is no valid UTF-8: " + fault);
+            return kUsage;
+        }
+        if (terminal && input.ReadSecretLine("Retype the new " + what + ": ") != line) {
+            Fail("the " + what + "s typed do not match; nothing was changed");
             return kUsage;
         }
         changes.push_back({field, FromUtf8(*line)});
@@ -105,7 +113,7 @@ std::optional<std::u16string> GroupOption(const CUsersFileEdit& edit, const CCli
     return edit.FindGroup(FromUtf8(options.m_group));
 }
 
-int UserCommand(const CCliOptions& options, std::istream& input, CUsersFileEdit& edit) {
+int UserCommand(const CCliOptions& options, CLineInput& input, CUsersFileEdit& edit) {
     const std::u16string name = FromUtf8(options.m_files[1]);
     const LocalTime now = CSystem::Current().GetLocalTime();
     CRecordEditor& editor = edit.Editor();
@@ -232,11 +240,9 @@ int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
         case CliCommand::GroupDelete: {
             const std::vector<std::u16string> deleted = editor.DeleteGroup(*found);
             const int status = edit.Save();
-            if (status == kOk && !deleted.empty())
-                return Emit("Deleted group " + Quoted(*found) + " with its " + std::to_string(deleted.size()) +
-                                (deleted.size() == 1 ? " user.\n" : " users.\n"),
-                            kOk);
-            return status;
+            if (status != kOk || deleted.empty()) return status;
+            const std::string done = "deleted group " + Quoted(*found) + " with its " + Counted(deleted.size(), "user");
+            return EmitAfterSave("Deleted" + done.substr(7) + ".\n", done, kOk);
         }
         default:
             return kUsage;
@@ -245,7 +251,7 @@ int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
 
 }  // namespace
 
-int EditCommand(const CCliOptions& options, std::istream& input) {
+int EditCommand(const CCliOptions& options, CLineInput& input) {
     CUsersFileEdit edit(options);
     if (std::optional<int> status = edit.Open(PathFromNative(options.m_files[0]))) return *status;
     return IsUserCommand(options.m_command) ? UserCommand(options, input, edit) : GroupCommand(options, edit);

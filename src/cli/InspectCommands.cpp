@@ -1,10 +1,8 @@
 // show, check and convert: reading users files without changing them.
 
-#include <sys/stat.h>
-
 #include <cerrno>
+#include <cstring>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -12,22 +10,24 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/TerminalText.h"
 #include "cli/UsersFileEdit.h"
 #include "platform/File.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UserRules.h"
 #include "usersfile/UsersDocument.h"
+#include "usersfile/UsersTable.h"
 #include "xml/XmlArchive.h"
 
 namespace editusr {
 namespace {
 
-// The users of each group, matched ignoring case, in collection order; users of no group last.
+// The users of each group, matched ignoring case, in collection order; users of no group last. The
+// pointers are the collection's.
 struct GroupMembers {
-    std::vector<std::pair<CUserGroup, std::vector<CUser>>> groups;
-    std::vector<CUser> ungrouped;
+    std::vector<std::pair<const CUserGroup*, std::vector<const CUser*>>> groups;
+    std::vector<const CUser*> ungrouped;
 };
 
 GroupMembers Members(const CRuntimeUsersProject& project) {
@@ -35,15 +35,15 @@ GroupMembers Members(const CRuntimeUsersProject& project) {
     std::unordered_map<std::u16string, std::vector<size_t>> groupsByName;
     project.m_groups.ForEach([&](std::u16string_view, const CUserGroup& group) {
         groupsByName[FoldCase(group.Get(CUserGroup::Name))].push_back(members.groups.size());
-        members.groups.push_back({group, {}});
+        members.groups.push_back({&group, {}});
     });
     project.m_users.ForEach([&](std::u16string_view, const CUser& user) {
         auto found = groupsByName.find(FoldCase(user.Get(CUser::GroupName)));
         if (found == groupsByName.end()) {
-            members.ungrouped.push_back(user);
+            members.ungrouped.push_back(&user);
             return;
         }
-        for (size_t index : found->second) members.groups[index].second.push_back(user);
+        for (size_t index : found->second) members.groups[index].second.push_back(&user);
     });
     return members;
 }
@@ -54,52 +54,39 @@ std::u16string_view UserValue(const CUser& user, CUser::Field field, bool showSe
     return value;
 }
 
-nlohmann::json UserJson(const CUser& user, bool showSecrets) {
-    nlohmann::json json = nlohmann::json::object();
-    for (const auto& info : CUser::Fields())
-        json[Utf16ToUtf8(info.name)] = Utf16ToUtf8(UserValue(user, info.field, showSecrets));
-    return json;
-}
-
 }  // namespace
 
 int ShowCommand(const CCliOptions& options) {
     CRuntimeUsersProject project;
     std::vector<CUnsavedUser> unsaved;
     if (!LoadUsersFile(PathFromNative(options.m_files[0]), project, &unsaved)) return kFileError;
-    GroupMembers members = Members(project);
     // Users of no group are among the collection's users; the others the readers dropped.
     std::vector<const CUnsavedUser*> unread;
     for (const CUnsavedUser& entry : unsaved)
         if (entry.reason != UnsavedReason::NoGroup) unread.push_back(&entry);
 
     if (options.m_json) {
-        nlohmann::json groups = nlohmann::json::array();
-        for (const auto& [group, users] : members.groups) {
-            nlohmann::json json = nlohmann::json::object();
-            for (const auto& info : CUserGroup::Fields())
-                json[Utf16ToUtf8(info.name)] = Utf16ToUtf8(group.Get(info.field));
-            json["Users"] = nlohmann::json::array();
-            for (const CUser& user : users) json["Users"].push_back(UserJson(user, options.m_showSecrets));
-            groups.push_back(std::move(json));
-        }
-        nlohmann::json ungrouped = nlohmann::json::array();
-        for (const CUser& user : members.ungrouped) ungrouped.push_back(UserJson(user, options.m_showSecrets));
-        nlohmann::json notRead = nlohmann::json::array();
-        for (const CUnsavedUser* entry : unread) {
-            nlohmann::json json = UserJson(entry->user, options.m_showSecrets);
-            json["Reason"] = UnsavedText(entry->reason);
-            notRead.push_back(std::move(json));
-        }
-        nlohmann::json document = {
-            {"File", options.m_files[0]}, {"Groups", groups}, {"UsersOfNoGroup", ungrouped}, {"UsersNotRead", notRead}};
-        return Emit(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n', kOk);
+        // The shape of an export, written as it is made, with what the editor would not save added.
+        size_t leftOut = 0;
+        const std::vector<const CUser*> users = ExportedUsers(project.m_groups, project.m_users, leftOut);
+        CShownExtras extras;
+        if (leftOut > 0) extras.usersOfNoGroup = Members(project).ungrouped;
+        for (const CUnsavedUser* entry : unread)
+            extras.usersNotRead.emplace_back(&entry->user, UnsavedText(entry->reason));
+        int writeError = 0;
+        const bool written = ExportJson(
+            project.m_groups, users, options.m_showSecrets,
+            [&](std::string_view piece) { return (writeError = WriteToStandardOutput(piece)) == 0; }, &extras);
+        if (written) return kOk;
+        Fail(std::string("cannot write to standard output: ") + std::strerror(writeError));
+        return kFileError;
     }
 
+    const GroupMembers members = Members(project);
     // The file's texts may hold control characters: they are shown escaped, never sent to the terminal.
     std::ostringstream out;
-    out << "Users file " << TerminalText(Utf8ToUtf16(options.m_files[0])) << ": " << members.groups.size()
-        << " groups, " << project.m_users.GetCount() << " users\n";
+    out << "Users file " << TerminalText(Utf8ToUtf16(options.m_files[0])) << ": "
+        << Counted(members.groups.size(), "group") << ", " << Counted(project.m_users.GetCount(), "user") << '\n';
     auto printUser = [&](const CUser& user) {
         out << "    User " << TerminalText(user.Get(CUser::Name)) << '\n';
         for (const auto& info : CUser::Fields()) {
@@ -109,16 +96,16 @@ int ShowCommand(const CCliOptions& options) {
         }
     };
     for (const auto& [group, users] : members.groups) {
-        out << "\nGroup " << TerminalText(group.Get(CUserGroup::Name)) << '\n';
+        out << "\nGroup " << TerminalText(group->Get(CUserGroup::Name)) << '\n';
         for (const auto& info : CUserGroup::Fields()) {
             if (info.field == CUserGroup::Name) continue;
-            out << "    " << Utf16ToUtf8(info.name) << ": " << TerminalText(group.Get(info.field)) << '\n';
+            out << "    " << Utf16ToUtf8(info.name) << ": " << TerminalText(group->Get(info.field)) << '\n';
         }
-        for (const CUser& user : users) printUser(user);
+        for (const CUser* user : users) printUser(*user);
     }
     if (!members.ungrouped.empty()) {
         out << "\nUsers of no group (the editor does not save them)\n";
-        for (const CUser& user : members.ungrouped) printUser(user);
+        for (const CUser* user : members.ungrouped) printUser(*user);
     }
     if (!unread.empty()) {
         out << "\nUsers the editor does not read (repeated or empty names)\n";
@@ -135,10 +122,8 @@ int CheckCommand(const CCliOptions& options) {
     CRuntimeUsersProject project;
     std::vector<CUnsavedUser> unsaved;
     if (!LoadUsersFile(PathFromNative(options.m_files[0]), project, &unsaved)) return kFileError;
-    if (!options.m_descriptionsFile.empty() && !project.ReadDescriptions(PathFromNative(options.m_descriptionsFile))) {
-        Fail("'" + options.m_descriptionsFile + "' cannot be read as a description list");
+    if (!options.m_descriptionsFile.empty() && !ReadDescriptionList(options.m_descriptionsFile, project))
         return kFileError;
-    }
     const CUserRules rules{options.m_checkDescriptions, options.m_minNameLength, options.m_minPasswordLength};
     std::vector<std::string> lines;
     for (const CUnsavedUser& entry : unsaved)
@@ -154,7 +139,7 @@ int CheckCommand(const CCliOptions& options) {
         lines.push_back(CaseTwinsText(first, other, true));
     std::string out;
     for (const std::string& line : lines) out += line + '\n';
-    if (lines.empty()) out = "No violations among " + std::to_string(project.m_users.GetCount()) + " users.\n";
+    if (lines.empty()) out = "No violations among " + Counted(project.m_users.GetCount(), "user") + ".\n";
     return Emit(out, lines.empty() ? kOk : kRefused);
 }
 
@@ -189,11 +174,9 @@ int ConvertCommand(const CCliOptions& options) {
         Fail(CXmlArchive::FileErrorMessage(error, in, false, /*wholePath=*/true));
         return kFileError;
     }
-    // A new OUT may be read by whom IN may be read, no one else.
-    struct stat info {};
-    const unsigned mode = ::stat(NativePath(in).c_str(), &info) == 0 ? (info.st_mode & 0777) : 0600;
+    // A new OUT is its owner's only, as a new users file is, whatever IN's mode: it holds passwords.
     held.Close();
-    if (!CXmlArchive::WriteBytes(out, {bytes}, options.m_encrypt, mode, error)) {
+    if (!CXmlArchive::WriteBytes(out, {bytes}, options.m_encrypt, 0600, error)) {
         Fail(CXmlArchive::FileErrorMessage(error, out, true, /*wholePath=*/true));
         return kFileError;
     }

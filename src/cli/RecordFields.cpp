@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "cli/TerminalText.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "resources/StringTable.h"
 #include "usersfile/Levels.h"

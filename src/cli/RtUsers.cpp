@@ -1,7 +1,8 @@
 // rtusers: show, check, convert, edit, export, import and compare runtime users files from the command
 // line.
 
-#include <iostream>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -10,5 +11,5 @@
 
 int main(int argc, char** argv) {
     editusr::GrowHeapsInLargeSteps();
-    return editusr::RunRtUsers(std::vector<std::string>(argv + 1, argv + argc), std::cin);
+    return editusr::RunRtUsers(std::vector<std::string>(argv + 1, argv + argc), STDIN_FILENO);
 }

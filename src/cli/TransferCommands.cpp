@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -15,12 +15,12 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/RecordFields.h"
-#include "cli/TerminalText.h"
 #include "cli/UsersFileEdit.h"
-#include "cli/UsersTable.h"
 #include "platform/System.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "usersfile/RecordEditor.h"
+#include "usersfile/UsersTable.h"
 #include "xml/XmlArchive.h"
 
 namespace editusr {
@@ -30,12 +30,18 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The format asked for, else the one the file's extension names, else JSON.
-bool IsCsv(const CCliOptions& options, const std::string& file) {
+std::string AsciiLowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+// The format asked for, else the one the file's extension names; none when neither says.
+std::optional<bool> IsCsv(const CCliOptions& options, const std::string& file) {
     if (!options.m_format.empty()) return options.m_format == "csv";
-    std::string lower = file;
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return EndsWith(lower, ".csv");
+    const std::string lower = AsciiLowered(file);
+    if (EndsWith(lower, ".csv")) return true;
+    if (EndsWith(lower, ".json")) return false;
+    return std::nullopt;
 }
 
 // The names of the fields whose values differ, ", "-separated.
@@ -70,6 +76,7 @@ public:
         ++m_refused;
     }
     size_t RefusedCount() const { return m_refused; }
+    bool ChangesAny() const { return m_added + m_changed + m_deleted > 0; }
     std::string Text() const {
         std::string text;
         for (const std::string& line : m_lines) text += line + '\n';
@@ -191,17 +198,26 @@ void ImportUsers(const CSourceRecords& source, bool replace, const CUserGroupLis
         CUser after = exists ? before : CUserForm::NewValues();
         bool masked = false;
         for (const auto& info : CUser::Fields()) {
-            const std::optional<std::u16string>& value = record.fields[info.field];
-            if (!value) continue;
-            // A masked secret of an export keeps the secret the user has.
-            if (info.kind == FieldKind::Secret && *value == kMaskedSecret) {
-                masked = masked || !exists;
+            if (info.kind == FieldKind::Secret) {
+                // A masked secret of an export keeps the secret the user has.
+                std::u16string secret;
+                switch (ReadSourceSecret(record, info.field, secret)) {
+                    case SourceSecret::Absent:
+                        break;
+                    case SourceSecret::Masked:
+                        masked = masked || !exists;
+                        break;
+                    case SourceSecret::Value:
+                        after.Set(info.field, secret);
+                        break;
+                }
                 continue;
             }
-            after.Set(info.field, *value);
+            const std::optional<std::u16string>& value = record.fields[info.field];
+            if (value) after.Set(info.field, *value);
         }
         if (masked) {
-            report.Refused(UserText(group, *name), "a new user's password is masked (***) in the source");
+            report.Refused(UserText(group, *name), "a new user's password is masked in the source");
             continue;
         }
         // TimePassword as the source gives it when it changes it; else a new password (or a new user)
@@ -230,10 +246,11 @@ void ImportUsers(const CSourceRecords& source, bool replace, const CUserGroupLis
     }
 }
 
-bool ReadSource(const std::string& source, std::istream& input, std::string& text) {
+bool ReadSource(const std::string& source, CLineInput& input, std::string& text) {
     if (source == "-") {
-        text.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-        return true;
+        if (input.ReadAll(text)) return true;
+        Fail(std::string("standard input cannot be read: ") + std::strerror(errno));
+        return false;
     }
     std::ifstream file(source, std::ios::binary);
     if (!file) {
@@ -262,16 +279,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 int ExportCommand(const CCliOptions& options) {
     const std::string& output = options.m_output;
-    if (!output.empty() && output != "-") {
+    const bool toFile = !output.empty() && output != "-";
+    if (toFile) {
         // The export is no users file: it never goes over the file read, nor into a file whose name says
         // it holds anything but an export.
         if (SameFile(output, options.m_files[0])) {
             Fail("'" + output + "' is the users file being exported; give another output file");
             return kUsage;
         }
-        std::string lower = output;
-        for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (options.m_format.empty() && !EndsWith(lower, ".json") && !EndsWith(lower, ".csv")) {
+        if (!IsCsv(options, output)) {
             Fail("'" + output + "' does not end in .json or .csv: give --format json or --format csv");
             return kUsage;
         }
@@ -279,23 +295,55 @@ int ExportCommand(const CCliOptions& options) {
     CRuntimeUsersProject project;
     if (!LoadUsersFile(PathFromNative(options.m_files[0]), project)) return kFileError;
     size_t leftOut = 0;
-    const std::vector<CUser> users = ExportedUsers(project.m_groups, project.m_users, leftOut);
+    const std::vector<const CUser*> users = ExportedUsers(project.m_groups, project.m_users, leftOut);
     if (leftOut > 0)
-        Warn(std::to_string(leftOut) + " user(s) of no group left out: the editor does not save them (see check)");
-    const std::string text = IsCsv(options, options.m_output)
-                                 ? ExportCsv(project.m_groups, users, options.m_showSecrets)
-                                 : ExportJson(project.m_groups, users, options.m_showSecrets);
-    if (options.m_output.empty() || options.m_output == "-") return Emit(text, kOk);
+        Warn(Counted(leftOut, "user") + " of no group left out: the editor does not save them (see check)");
+
+    // Standard output takes the text as it is made; a file takes it whole, written safely.
+    std::string whole;
+    int writeError = 0;
+    const TextSink sink = [&](std::string_view piece) {
+        if (toFile) {
+            whole.append(piece);
+            return true;
+        }
+        writeError = WriteToStandardOutput(piece);
+        return writeError == 0;
+    };
+    bool written = false;
+    if (IsCsv(options, output).value_or(false)) {
+        std::string error;
+        written = ExportCsv(project.m_groups, users, options.m_showSecrets, {options.m_delimiter, options.m_bom}, sink,
+                            error);
+        if (!written && !error.empty()) {
+            Fail("'" + options.m_files[0] + "' cannot be exported as CSV: " + error);
+            return kRefused;
+        }
+    } else {
+        if (options.m_bom || options.m_delimiter != ',') {
+            Fail("--bom and --delimiter are for CSV; give --format csv");
+            return kUsage;
+        }
+        written = ExportJson(project.m_groups, users, options.m_showSecrets, sink);
+    }
+    if (!written) {
+        Fail(std::string("cannot write to standard output: ") + std::strerror(writeError));
+        return kFileError;
+    }
+    if (!toFile) return kOk;
     const std::u16string out = PathFromNative(options.m_output);
     CFileException error;
-    if (!CXmlArchive::WriteBytes(out, {text}, false, 0600, error)) {
+    // Passwords in clear are for the owner of the file only, also when an existing file is replaced.
+    CReplaceGuard guard;
+    guard.ownerOnly = options.m_showSecrets;
+    if (!CXmlArchive::WriteBytes(out, {whole}, false, 0600, error, guard)) {
         Fail(CXmlArchive::FileErrorMessage(error, out, true, /*wholePath=*/true));
         return kFileError;
     }
     return kOk;
 }
 
-int ImportCommand(const CCliOptions& options, std::istream& input) {
+int ImportCommand(const CCliOptions& options, CLineInput& input) {
     CUsersFileEdit edit(options);
     if (std::optional<int> status = edit.Open(PathFromNative(options.m_files[0]), /*createMissing=*/true))
         return *status;
@@ -304,7 +352,13 @@ int ImportCommand(const CCliOptions& options, std::istream& input) {
     if (!ReadSource(sourceName, input, text)) return kFileError;
     CSourceRecords source;
     std::string error;
-    if (!(IsCsv(options, sourceName) ? ReadCsvSource(text, source, error) : ReadJsonSource(text, source, error))) {
+    if (!DecodeSourceText(text, error)) {
+        Fail("'" + sourceName + "' cannot be imported: " + error);
+        return kFileError;
+    }
+    // Without --format or a known extension, the content tells: JSON starts with "{", CSV with its header.
+    const bool csv = IsCsv(options, sourceName == "-" ? std::string() : sourceName).value_or(!LooksLikeJson(text));
+    if (!(csv ? ReadCsvSource(text, source, error) : ReadJsonSource(text, source, error))) {
         Fail("'" + sourceName + "' cannot be imported: " + error);
         return kFileError;
     }
@@ -316,13 +370,19 @@ int ImportCommand(const CCliOptions& options, std::istream& input) {
     // The whole result as a save checks it.
     for (const std::string& line : SaveRuleLines(edit.Users(), edit.Rules())) report.Refused("by the rules", line);
 
+    // A file the source leaves as it is, is not written at all (a new file is made all the same).
     const bool refused = report.RefusedCount() > 0;
+    const bool changes = report.ChangesAny() || edit.IsNewFile();
     const std::string closing = refused            ? "Nothing was written: records were refused.\n"
+                                : !changes         ? "No changes: nothing was written.\n"
                                 : options.m_dryRun ? "Dry run: nothing was written.\n"
                                                    : "";
-    const int status = Emit(report.Text() + closing, refused ? kRefused : kOk);
-    if (status != kOk || options.m_dryRun) return status;
-    return edit.Write();
+    // With --exit-code, whether the file changed (or would, with --dry-run) is told by the status.
+    const int done = changes && options.m_exitCode ? kChanged : kOk;
+    const int status = Emit(report.Text() + closing, refused ? kRefused : done);
+    if (status != done || options.m_dryRun || !changes) return status;
+    const int written = edit.Write();
+    return written == kOk ? done : written;
 }
 
 }  // namespace editusr

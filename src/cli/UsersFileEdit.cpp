@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "cli/CliSupport.h"
-#include "cli/TerminalText.h"
+#include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 
@@ -37,11 +37,8 @@ std::optional<int> CUsersFileEdit::Open(const std::u16string& path, bool createM
             return kRefused;
         }
     }
-    if (!m_options.m_descriptionsFile.empty() &&
-        !m_project.ReadDescriptions(PathFromNative(m_options.m_descriptionsFile))) {
-        Fail("'" + m_options.m_descriptionsFile + "' cannot be read as a description list");
+    if (!m_options.m_descriptionsFile.empty() && !ReadDescriptionList(m_options.m_descriptionsFile, m_project))
         return kFileError;
-    }
     return std::nullopt;
 }
 
@@ -99,13 +96,14 @@ bool CUsersFileEdit::CheckPassword(std::u16string_view password) const {
 }
 
 bool CUsersFileEdit::CheckDescription(std::u16string_view description, std::u16string_view ownName) const {
-    if (!m_rules.m_checkDescriptions) return true;
+    // A description the project uses is warned of whenever the list is given, as check reports it.
     if (m_project.m_descriptions.CountNoCase(description) > 0) {
         std::string message = Text(IDS_DESCRIPTION_IN_PROJECT);
         for (char& c : message)
             if (c == '\n') c = ' ';
         Warn(message);
     }
+    if (!m_rules.m_checkDescriptions) return true;
     if (IsDescriptionUsedByOther(m_project.m_users, description, ownName)) {
         Fail(Text(IDS_DESCRIPTION_IN_RUNTIME));
         return false;
@@ -131,13 +129,6 @@ std::optional<std::u16string> CUsersFileEdit::FindGroup(std::u16string_view name
 std::string CaseTwinsText(std::u16string_view first, std::u16string_view other, bool users) {
     return std::string(users ? "users" : "groups") + " '" + TerminalText(first) + "' and '" + TerminalText(other) +
            "' differ only in letter case";
-}
-
-std::optional<std::string> ReadSecretLine(std::istream& input) {
-    std::string line;
-    if (!std::getline(input, line)) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
 }
 
 }  // namespace editusr

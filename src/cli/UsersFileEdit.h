@@ -2,7 +2,6 @@
 // One edit of a users file by rtusers: load, the editor's checks of the fields changed, the checks of a
 // save over the whole result, and the safe write in the form the file had (or the one asked for).
 
-#include <istream>
 #include <optional>
 #include <string>
 
@@ -34,8 +33,8 @@ public:
     bool CheckNewName(std::u16string_view name, bool isUser, std::u16string_view ownName = {}) const;
     // A new password: not shorter than -p unless empty.
     bool CheckPassword(std::u16string_view password) const;
-    // A new description under -e, of the record named ownName: warned of when the project uses it
-    // (--descriptions), refused when another user has it (ignoring case).
+    // A new description of the record named ownName: warned of when the project uses it (--descriptions),
+    // refused under -e when another user has it (ignoring case).
     bool CheckDescription(std::u16string_view description, std::u16string_view ownName) const;
 
     // The exact name of the group matching name: exactly, else ignoring case when only one does; says
@@ -47,6 +46,8 @@ public:
     CRecordEditor& Editor() { return m_editor; }
     const CUserRules& Rules() const { return m_rules; }
     bool Encrypted() const;
+    // Whether the file did not exist (Open with createMissing): writing it makes it.
+    bool IsNewFile() const { return m_newFile; }
 
 private:
     const CCliOptions& m_options;
@@ -61,8 +62,5 @@ private:
 
 // "groups 'A' and 'a' differ only in letter case" (users with users).
 std::string CaseTwinsText(std::u16string_view first, std::u16string_view other, bool users);
-
-// One line of input without its line end (LF or CR LF); none at the end of the input.
-std::optional<std::string> ReadSecretLine(std::istream& input);
 
 }  // namespace editusr

@@ -240,10 +240,12 @@ bool CAtomicFile::Close() {
         Abort();
         return false;
     }
-    // A replaced file keeps its mode, owner and group; a new one gets the new-file mode less the umask.
+    // A replaced file keeps its mode (unless its content is for its owner only), owner and group; a new
+    // one gets the new-file mode less the umask.
     struct stat info {};
     bool ok = true;
-    if (m_targetFd >= 0 && ::fstat(m_targetFd, &info) == 0) {
+    const bool replaced = m_targetFd >= 0 && ::fstat(m_targetFd, &info) == 0;
+    if (replaced) {
         struct stat mine {};
         if (::fstat(m_fd, &mine) != 0) {
             ok = Fail(errno);
@@ -252,11 +254,12 @@ bool CAtomicFile::Close() {
             ok = Fail(errno);
             m_lastError.m_cause = FileErrorCause::OwnerNotKept;
         }
-        if (ok && ::fchmod(m_fd, info.st_mode & 07777) != 0) ok = Fail(errno);
-    } else {
+        if (ok && !m_guard.ownerOnly && ::fchmod(m_fd, info.st_mode & 07777) != 0) ok = Fail(errno);
+    }
+    if (!replaced || m_guard.ownerOnly) {
         mode_t mask = ::umask(0);
         ::umask(mask);
-        if (::fchmod(m_fd, static_cast<mode_t>(m_newFileMode) & 0777 & ~mask) != 0) ok = Fail(errno);
+        if (ok && ::fchmod(m_fd, static_cast<mode_t>(m_newFileMode) & 0777 & ~mask) != 0) ok = Fail(errno);
     }
     if (ok && ::fsync(m_fd) != 0) ok = Fail(errno);
     if (ok && !TargetAsExpected()) {

@@ -28,6 +28,9 @@ struct CReplaceGuard {
     const CFile* heldLock = nullptr;
     // Close records the identity of the file it wrote (WrittenIdentity).
     bool recordIdentity = false;
+    // The content is for its owner only (passwords in clear): a replaced file too gets the new-file
+    // mode less the umask, instead of the mode it had. Owner and group are kept all the same.
+    bool ownerOnly = false;
 };
 
 class CAtomicFile : public CFile {

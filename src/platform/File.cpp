@@ -40,6 +40,12 @@ bool TakeLock(int fd, int lock, std::chrono::milliseconds wait) {
 
 }  // namespace
 
+unsigned CFile::GetPermissions() const {
+    struct stat info {};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
 bool CFile::IsStillAtPath() const {
     struct stat mine {
     }, there{};

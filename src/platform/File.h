@@ -53,6 +53,8 @@ public:
     void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
     // Whether the path the file was opened by still names this file (nobody renamed another over it).
     bool IsStillAtPath() const;
+    // The permission bits of the open file (0644...); 0 when it is not open.
+    unsigned GetPermissions() const;
 
     bool IsOpen() const { return m_fd >= 0; }
     // The descriptor while open, -1 otherwise.

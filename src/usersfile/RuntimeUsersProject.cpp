@@ -311,11 +311,13 @@ bool CRuntimeUsersProject::ReadTextBytes(CFile& file, bool encrypted, std::strin
     return true;
 }
 
-bool CRuntimeUsersProject::ReadDescriptions(const std::u16string& path) {
+bool CRuntimeUsersProject::ReadDescriptions(const std::u16string& path, bool* isList) {
     CXmlArchive archive(CXmlArchive::kReadFile);
+    if (isList) *isList = false;
     if (!archive.OpenArchive(path, false)) return false;
     m_descriptions.Clear();
     if (archive.FindElement(u"UserDescriptions")) {
+        if (isList) *isList = true;
         archive.EnterElement();
         if (archive.FindElement(u"List")) {
             // The attributes "0", "1", "2"... up to the first one missing or empty; of a number written

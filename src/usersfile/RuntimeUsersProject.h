@@ -68,9 +68,10 @@ public:
     static bool WriteUsersFile(const std::u16string& path, const CUserGroupList& groups, const CUserList& users,
                                bool encrypted, const CReplaceGuard& guard = {},
                                std::optional<CFileIdentity>* written = nullptr, unsigned newFileMode = 0600);
-    // Reads the description list file; false when it cannot be opened.
+    // Reads the description list file; false when it cannot be opened. With isList, whether the file is
+    // a description list at all (its document a UserDescriptions element); one that is not adds nothing.
     bool ReadDescriptions() { return ReadDescriptions(m_descriptionFilePath); }
-    bool ReadDescriptions(const std::u16string& path);
+    bool ReadDescriptions(const std::u16string& path, bool* isList = nullptr);
     // Reads a whole encrypted file as 8-bit text, up to its first zero byte. Stops at the first bytes
     // when they cannot begin an XML document. False when it cannot be read (with the cause in error).
     static bool ReadEncryptedText(const std::u16string& path, std::u16string& text, CFileException* error = nullptr);

@@ -133,9 +133,9 @@ bool CXmlArchive::LoadFrom(CFile& file) {
 
 void CXmlArchive::ReportLeftovers(const std::vector<std::string>& removed, const std::u16string& path) {
     for (const std::string& name : removed)
-        ShowMessage(
-            u"A copy of '" + FileNameOf(path) + u"' left by an interrupted save was removed: " + PathFromNative(name),
-            MessageIcon::Warning);
+        ShowMessage(u"A copy of '" + (s_wholePathMessages ? path : FileNameOf(path)) +
+                        u"' left by an interrupted save was removed: " + PathFromNative(name),
+                    MessageIcon::Warning);
 }
 
 bool CXmlArchive::LoadPlainOrEncrypted(CFile& file) {
@@ -348,7 +348,7 @@ bool CXmlArchive::ReadInt(std::u16string_view name, int32_t& value, bool fromTop
 std::u16string CXmlArchive::FileErrorMessage(const CFileException& error, const std::u16string& path, bool saving,
                                              bool wholePath) {
     const std::u16string& fullName = error.m_fileName.empty() ? path : error.m_fileName;
-    const std::u16string name = wholePath ? fullName : FileNameOf(fullName);
+    const std::u16string name = wholePath || s_wholePathMessages ? fullName : FileNameOf(fullName);
     switch (error.m_cause) {
         case FileErrorCause::FileNotFound:
         case FileErrorCause::BadPath:

@@ -113,11 +113,16 @@ public:
     const std::u16string& GetEncodingName() const { return m_encoding; }
 
     // The message shown for a file error: by cause, naming the file without its folder, or by the
-    // whole path as given with wholePath.
+    // whole path as given with wholePath (or when messages name whole paths, see below).
     static std::u16string FileErrorMessage(const CFileException& error, const std::u16string& path, bool saving,
                                            bool wholePath = false);
+    // Whether every file error message names the file by the whole path as given: a command line tool
+    // names files as its user gave them; the window names them without their folder.
+    static void SetMessagesNameWholePath(bool whole) { s_wholePathMessages = whole; }
 
 private:
+    static inline bool s_wholePathMessages = false;
+
     bool OpenForLoad(bool reportErrors);
     bool LoadFrom(CFile& file);
     bool LoadPlainOrEncrypted(CFile& file);

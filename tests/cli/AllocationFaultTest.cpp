@@ -4,6 +4,7 @@
 // This program replaces the global operator new so that the test can make the Nth allocation from a
 // given moment throw std::bad_alloc.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -88,6 +89,8 @@ protected:
     void SetUp() override {
         CFileFixture::SetUp();
         std::filesystem::copy_file(EDITUSR_EXAMPLES "/Plant/Plant.rtusers", m_dir / "Plant.rtusers");
+        std::filesystem::permissions(m_dir / "Plant.rtusers",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 };
 
@@ -145,12 +148,13 @@ FailingRun RunFailing(const std::vector<std::string>& arguments, long succeeding
     const int saved = ::dup(STDERR_FILENO);
     std::FILE* err = std::fopen(errFile.c_str(), "w");
     ::dup2(::fileno(err), STDERR_FILENO);
-    std::istringstream input;
+    const int input = ::open("/dev/null", O_RDONLY);
     {
         CFailingAllocation failing(succeeding);
         run.exitCode = RunRtUsers(arguments, input);
         run.failed = CFailingAllocation::Failed();
     }
+    ::close(input);
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);

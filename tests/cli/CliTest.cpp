@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "cli/TerminalText.h"
+#include "platform/TerminalText.h"
 
 namespace editusr {
 namespace {
@@ -126,12 +126,15 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         fs::copy_file(fs::path(EDITUSR_EXAMPLES) / "Plant" / "Plant.rtusers", m_dir / "Plant.rtusers");
+        fs::permissions(m_dir / "Plant.rtusers",
+                        fs::perms::owner_read | fs::perms::owner_write);  // as rtusers makes users files
         fs::copy_file(fs::path(EDITUSR_EXAMPLES) / "Plant" / "Plant.rtDesc", m_dir / "Plant.rtDesc");
     }
     void TearDown() override { fs::remove_all(m_dir); }
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
     void CopyFixture(const std::string& name) const {
         fs::copy_file(fs::path(EDITUSR_TEST_DATA) / "cli" / name, m_dir / name);
+        fs::permissions(m_dir / name, fs::perms::owner_read | fs::perms::owner_write);
     }
     std::string Bytes(const std::string& name) const {
         std::ifstream in(m_dir / name, std::ios::binary);
@@ -159,24 +162,18 @@ TEST_F(RtUsersTest, ShowJsonHidesSecretsUnlessAsked) {
     nlohmann::json document = nlohmann::json::parse(shown.out);
     ASSERT_EQ(document["Groups"].size(), 3u);
     EXPECT_EQ(document["Groups"][0]["Name"], "Administrators");
-    size_t users = 0;
-    for (const auto& group : document["Groups"]) {
-        for (const auto& user : group["Users"]) {
-            ++users;
-            EXPECT_EQ(user["GroupName"], group["Name"]);
-            if (!user["Password"].get<std::string>().empty()) {
-                EXPECT_EQ(user["Password"], "***");
-            }
-        }
+    ASSERT_EQ(document["Users"].size(), 5u);
+    for (const auto& user : document["Users"]) {
+        EXPECT_EQ(user["PasswordSet"], user.contains("Password") ? false : true) << user.dump();
     }
-    EXPECT_EQ(users, 5u);
+    EXPECT_EQ(document["Users"][1]["GroupName"], "Administrators");
     EXPECT_EQ(shown.out.find("Adm1n"), std::string::npos);
 
     RunResult secrets = RunTool({"show", Path("Plant.rtusers"), "--json", "--show-secrets"});
     ASSERT_EQ(secrets.exitCode, 0);
     nlohmann::json open = nlohmann::json::parse(secrets.out);
-    EXPECT_EQ(open["Groups"][0]["Users"][1]["Password"], "Adm1n!2026");
-    EXPECT_EQ(open["Groups"][2]["Users"][1]["Name"], "Jürgen");
+    EXPECT_EQ(open["Users"][1]["Password"], "Adm1n!2026");
+    EXPECT_EQ(open["Users"][4]["Name"], "Jürgen");
 
     RunResult text = RunTool({"show", Path("Plant.rtusers")});
     EXPECT_EQ(text.exitCode, 0);
@@ -219,7 +216,7 @@ TEST_F(RtUsersTest, TextOutputShowsControlCharactersEscaped) {
 
     // JSON keeps the texts as they are, escaped by JSON itself.
     nlohmann::json json = nlohmann::json::parse(RunTool({"show", "--json", Path("Hostile.rtusers")}).out);
-    EXPECT_EQ(json["Groups"][0]["Users"][0]["Description"], "d\n    Password: fake");
+    EXPECT_EQ(json["Users"][0]["Description"], "d\n    Password: fake");
 }
 
 TEST_F(RtUsersTest, CheckListsEveryViolation) {
@@ -301,8 +298,8 @@ TEST_F(RtUsersTest, Utf8TextIsReadAsUtf8AndConvertedUnchanged) {
     RunResult shown = RunTool({"show", "--json", "--show-secrets", Path("utf8.rtusers")});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     nlohmann::json document = nlohmann::json::parse(shown.out);
-    EXPECT_EQ(document["Groups"][0]["Users"][0]["Name"], "J\u00fcrgen");
-    EXPECT_EQ(document["Groups"][0]["Users"][0]["Password"], "gr\u00fcn");
+    EXPECT_EQ(document["Users"][0]["Name"], "J\u00fcrgen");
+    EXPECT_EQ(document["Users"][0]["Password"], "gr\u00fcn");
     ASSERT_EQ(RunTool({"convert", Path("utf8.rtusers"), Path("crypt.rtusers"), "--encrypt"}).exitCode, 0);
     ASSERT_EQ(RunTool({"convert", Path("crypt.rtusers"), Path("back.rtusers")}).exitCode, 0);
     EXPECT_EQ(Bytes("back.rtusers"), Bytes("utf8.rtusers"));

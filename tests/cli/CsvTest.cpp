@@ -1,4 +1,5 @@
-// The CSV reader and writer: RFC 4180 quoting both ways, strict errors with their line, and the guard
+// The CSV reader and writer: RFC 4180 quoting both ways, strict errors with their line and column, the
+// delimiters spreadsheets write, and the guard
 // against cells a spreadsheet would run as formulas.
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Csv.h"
+#include "usersfile/Csv.h"
 
 namespace editusr {
 namespace {
@@ -37,16 +38,42 @@ TEST(Csv, WrittenRecordsReadBackUnchanged) {
     EXPECT_EQ(read, (std::vector<CsvRecord>{{"a", "b"}, {"c", "d\ne"}}));
 }
 
+TEST(Csv, SemicolonAndTabDelimitersBothWays) {
+    const std::vector<CsvRecord> records = {
+        {"Kind", "Name", "Description"}, {"User", "a;b", "tab\there, comma"}, {"User", "plain", "\"q\""}};
+    for (char delimiter : {',', ';', '\t'}) {
+        std::string text;
+        for (const CsvRecord& record : records) AppendCsvRecord(text, record, delimiter);
+        EXPECT_EQ(DetectCsvDelimiter(text), delimiter) << text;
+        std::vector<CsvRecord> read;
+        std::string error;
+        ASSERT_TRUE(ReadCsv(text, read, error, delimiter)) << error;
+        EXPECT_EQ(read, records) << text;
+    }
+    // By the header line only; a header of one column is comma-separated.
+    struct Case {
+        std::string text;
+        char delimiter;
+    };
+    const Case cases[] = {
+        {"Name\r\na;b;c\r\n", ','},
+        {"\xEF\xBB\xBFKind;Name;Email\r\nUser,x,y\r\n", ';'},
+        {"Kind\tName,Alias\tEmail\n", '\t'},
+        {"", ','},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DetectCsvDelimiter(c.text), c.delimiter) << c.text;
+}
+
 TEST(Csv, MalformedTextIsAnErrorWithItsLine) {
     struct Case {
         std::string text;
         std::string error;
     };
     const Case cases[] = {
-        {"a,b\r\nc,d\"e\r\n", "line 2: a quote inside a field that does not start with one"},
-        {"a,b\r\n\"c\"d,e\r\n", "line 2: text after the closing quote of a field"},
-        {"a,b\r\n\"x\r\ny\r\n\",z\r\n\"open\r\n", "line 5: a quoted field is not closed"},
-        {"a,b\rc,d\r\n", "line 1: a CR that does not end a line"},
+        {"a,b\r\nc,d\"e\r\n", "line 2, column 2: a quote inside a field that does not start with one"},
+        {"a,b\r\n\"c\"d,e\r\n", "line 2, column 1: text after the closing quote of a field"},
+        {"a,b\r\n\"x\r\ny\r\n\",z\r\n\"open\r\n", "line 5, column 1: a quoted field is not closed"},
+        {"a,b\rc,d\r\n", "line 1, column 2: a CR that does not end a line"},
     };
     for (const Case& c : cases) {
         std::vector<CsvRecord> read;

@@ -21,6 +21,7 @@ TEST(Diff, AddedDeletedAndChangedRecords) {
     const fs::path dir = pattern;
     const std::string a = (dir / "a.rtusers").string(), b = (dir / "b.rtusers").string();
     fs::copy_file(fs::path(EDITUSR_TEST_DATA) / "cli" / "edit.rtusers", a);
+    fs::permissions(a, fs::perms::owner_read | fs::perms::owner_write);
     fs::copy_file(a, b);
 
     // The same records, the one file plain and the other encrypted: no difference.

@@ -34,6 +34,8 @@ protected:
     void Reset() const {
         fs::copy_file(fs::path(EDITUSR_TEST_DATA) / "cli" / "edit.rtusers", File(),
                       fs::copy_options::overwrite_existing);
+        fs::permissions(File(), fs::perms::owner_read |
+                                    fs::perms::owner_write);  // as rtusers makes users files: else a warning says so
     }
     std::string File() const { return (m_dir / "edit.rtusers").string(); }
     std::string Bytes() const { return Slurp(File()); }
@@ -369,6 +371,7 @@ TEST_F(EditCommands, PasswordsComeFromStandardInputAndRenewTheirTime) {
 TEST_F(EditCommands, UsersASaveWouldDropStopTheEditUnlessLetGo) {
     fs::copy_file(fs::path(EDITUSR_TEST_DATA) / "cli" / "unsaved.rtusers", File(),
                   fs::copy_options::overwrite_existing);
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
     const std::string before = Bytes();
     Outcome refused = Run({"group", "add", "FILE", "New"});
     EXPECT_EQ(refused.exitCode, 1);

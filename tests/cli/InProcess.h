@@ -2,6 +2,7 @@
 // Runs rtusers' commands in the test's own process, so that the tests can set the clock: standard
 // output and standard error go to files for the run and are read back.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,9 +53,14 @@ inline Outcome RunInProcess(const std::vector<std::string>& arguments, const std
     ::dup2(::fileno(errFile), STDERR_FILENO);
     CFixedClock clock;
     CSystem::Install(&clock);
-    std::istringstream stream(input);
+    // Standard input is a file holding input, as a script's redirection gives it.
+    const fs::path in = fs::temp_directory_path() / ("rtusers-in-in-" + std::to_string(::getpid()));
+    std::ofstream(in, std::ios::binary) << input;
+    const int inputFd = ::open(in.c_str(), O_RDONLY);
     Outcome outcome;
-    outcome.exitCode = RunRtUsers(arguments, stream);
+    outcome.exitCode = RunRtUsers(arguments, inputFd);
+    ::close(inputFd);
+    fs::remove(in);
     CSystem::Install(nullptr);
     std::fflush(stdout);
     std::fflush(stderr);

@@ -107,7 +107,8 @@ TEST_F(Transfer, ReplaceDeletesWhatTheSourceHasNotAndTheRulesOfASaveApply) {
     const nlohmann::json shown = nlohmann::json::parse(RunInProcess({"export", Path("edit.rtusers")}).out);
     EXPECT_EQ(shown["Groups"].size(), 1u);
     ASSERT_EQ(shown["Users"].size(), 1u);
-    EXPECT_EQ(shown["Users"][0]["Password"], "***");
+    EXPECT_FALSE(shown["Users"][0].contains("Password")) << "a masked password is left out";
+    EXPECT_EQ(shown["Users"][0]["PasswordSet"], true);
 
     // A user whose description another has exactly: refused under -e by the check of a save.
     Write("dup.csv", "Kind,Name,GroupName,Description\r\nUser,Ugo,Operators,Anna Rossi\r\n");
@@ -171,7 +172,7 @@ TEST_F(Transfer, EveryValueOfASourceIsCheckedAsAnEditChecksIt) {
     const std::string exported = Path("export.json");
     ASSERT_EQ(RunInProcess({"export", Path("edit.rtusers"), "--show-secrets", "-o", exported}).exitCode, 0);
     EXPECT_EQ(RunInProcess({"import", Path("edit.rtusers"), exported}).out,
-              "0 added, 0 changed, 0 deleted, 0 refused\n");
+              "0 added, 0 changed, 0 deleted, 0 refused\nNo changes: nothing was written.\n");
     Outcome copy = RunInProcess({"import", Path("copy.rtusers"), exported});
     EXPECT_EQ(copy.exitCode, 1);
     EXPECT_NE(copy.out.find("refused user Operators\\anna: AccDisabled takes true or false, not 'TRUE'\n"),
@@ -190,12 +191,12 @@ TEST_F(Transfer, SourcesThatCannotBeReadSayWhere) {
         {"c.json", "{\"Users\": [{\"Name\": \"x\"}", "it is no valid JSON"},
         {"k.json", "[1, 2]", "it is no JSON object with \"Groups\" and \"Users\""},
         {"d.json", "{\"Roles\": []}", "unknown key \"Roles\""},
-        {"e.csv", "Kind,Name,Colour\r\n", "line 1: unknown column \"Colour\""},
+        {"e.csv", "Kind,Name,Colour\r\n", "line 1, column 3: unknown column \"Colour\""},
         {"f.csv", "Kind,Name\r\nUser,a,b\r\n", "line 2: 3 fields where the header has 2"},
-        {"g.csv", "Kind,Name\r\nRole,a\r\n", "line 2: Kind is \"Role\", not User or Group"},
-        {"h.csv", "Kind,Name,Password\r\nGroup,g,secret\r\n", "line 2: a group has no field Password"},
+        {"g.csv", "Kind,Name\r\nRole,a\r\n", "line 2, column 1: Kind is \"Role\", not User or Group"},
+        {"h.csv", "Kind,Name,Password\r\nGroup,g,secret\r\n", "line 2, column 3: a group has no field Password"},
         {"i.csv", "Name,Name\r\n", "the column \"Name\" is there twice"},
-        {"j.csv", "Name\r\n\"open\r\n", "line 2: a quoted field is not closed"},
+        {"j.csv", "Name\r\n\"open\r\n", "line 2, column 1: a quoted field is not closed"},
         // Text that is no UTF-8 (Windows-1252, overlong forms, surrogates as CESU-8) is never taken.
         {"l.csv", "Kind,Name,GroupName\r\nUser,Ugo,guests\r\nUser,J\xFCrgen,guests\r\n",
          "line 3 is no valid UTF-8: byte 7 (0xfc) starts no valid sequence"},
@@ -274,7 +275,7 @@ TEST_F(Transfer, ExportThenImportGivesTheSameFileByteForByte) {
         EXPECT_EQ(Bytes("copy-" + format + ".rtusers"), Bytes("edit.rtusers")) << format;
         // Into the file itself: nothing to do, nothing changes.
         Outcome again = RunInProcess({"import", file, exported, "--mode", "replace"});
-        EXPECT_EQ(again.out, "0 added, 0 changed, 0 deleted, 0 refused\n") << format;
+        EXPECT_EQ(again.out, "0 added, 0 changed, 0 deleted, 0 refused\nNo changes: nothing was written.\n") << format;
     }
 
     // A masked export keeps the passwords there are, and cannot make users with passwords.
@@ -284,7 +285,7 @@ TEST_F(Transfer, ExportThenImportGivesTheSameFileByteForByte) {
     EXPECT_EQ(Bytes("edit.rtusers"), before);
     Outcome masked = RunInProcess({"import", Path("new.rtusers"), Path("masked.csv")});
     EXPECT_EQ(masked.exitCode, 1);
-    EXPECT_NE(masked.out.find("refused user Operators\\anna: a new user's password is masked (***) in the source"),
+    EXPECT_NE(masked.out.find("refused user Operators\\anna: a new user's password is masked in the source"),
               std::string::npos)
         << masked.out;
     EXPECT_FALSE(fs::exists(Path("new.rtusers")));

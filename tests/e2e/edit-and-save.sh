@@ -154,7 +154,7 @@ if [ "$mode" = recase ]; then
     python3 - "$work/saved.json" <<'PY'
 import json, sys
 document = json.load(open(sys.argv[1], encoding="utf-8"))
-users = {user["Name"]: (group["Name"], user) for group in document["Groups"] for user in group["Users"]}
+users = {user["Name"]: (user["GroupName"], user) for user in document["Users"]}
 assert "Marco" not in users, sorted(users)
 assert users["marco"][0] == "Maintenance", users["marco"][0]
 assert users["marco"][1]["MustChangePassword"] == "false", users["marco"][1]["MustChangePassword"]
@@ -257,7 +257,7 @@ path, name, description, password = sys.argv[1:]
 document = json.load(open(path, encoding="utf-8"))
 groups = {group["Name"]: group for group in document["Groups"]}
 assert "Gruppo00001" in groups, sorted(groups)
-users = {user["Name"]: user for user in groups["Gruppo00001"]["Users"]}
+users = {user["Name"]: user for user in document["Users"] if user["GroupName"] == "Gruppo00001"}
 assert list(users) == [name], list(users)
 user = users[name]
 for field, value in (("Description", description), ("Password", password), ("GroupName", "Gruppo00001")):
