@@ -13,6 +13,9 @@ namespace {
 #if defined(__GLIBC__)
 // Small blocks come from the first thread's heap, which moves the program break when it grows.
 TEST(HeapGrowth, TheHeapGrowsByTheWholeStepAtATime) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator takes the place of the C library's heap";
+#endif
     GrowHeapsInLargeSteps();
     const auto brk = [] { return reinterpret_cast<uintptr_t>(::sbrk(0)); };
     const uintptr_t start = brk();
