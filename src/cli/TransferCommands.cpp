@@ -96,7 +96,7 @@ template <class Record>
 std::string ValueFaults(const CSourceRecord<Record>& record, const Record* before) {
     std::string faults;
     for (const auto& info : Record::Fields()) {
-        const std::optional<std::u16string>& value = record.fields[info.field];
+        const std::optional<std::u16string_view> value = record.Given(info.field);
         if (!value || (before && before->Get(info.field) == *value)) continue;
         std::string why;
         if (CheckStoredValue(info.field, *value, why)) continue;
@@ -117,12 +117,12 @@ std::string UserText(std::u16string_view group, std::u16string_view name) {
 void ImportGroups(const CSourceRecords& source, bool replace, CUserGroupList& groups, Report& report) {
     std::unordered_set<std::u16string> named;
     for (const CSourceRecord<CUserGroup>& record : source.groups) {
-        const std::optional<std::u16string>& name = record.fields[CUserGroup::Name];
+        const std::optional<std::u16string_view> name = record.Given(CUserGroup::Name);
         if (!name || name->empty()) {
             report.Refused("group of " + record.where, "it has no name");
             continue;
         }
-        if (!named.insert(*name).second) {
+        if (!named.emplace(*name).second) {
             report.Refused(GroupText(*name), "the source has it twice (" + record.where + ")");
             continue;
         }
@@ -134,7 +134,7 @@ void ImportGroups(const CSourceRecords& source, bool replace, CUserGroupList& gr
         }
         CUserGroup after = exists ? before : CGroupForm::NewValues();
         for (const auto& info : CUserGroup::Fields())
-            if (record.fields[info.field]) after.Set(info.field, *record.fields[info.field]);
+            if (const auto value = record.Given(info.field)) after.Set(info.field, *value);
         if (!exists) {
             report.Added(GroupText(*name));
         } else {
@@ -170,16 +170,16 @@ void ImportUsers(const CSourceRecords& source, bool replace, const CUserGroupLis
 
     std::unordered_set<std::u16string> named;
     for (const CSourceRecord<CUser>& record : source.users) {
-        const std::optional<std::u16string>& name = record.fields[CUser::Name];
+        const std::optional<std::u16string_view> name = record.Given(CUser::Name);
         if (!name || name->empty()) {
             report.Refused("user of " + record.where, "it has no name");
             continue;
         }
         const bool exists = users.Exists(*name);
         const CUser before = exists ? users.GetUser(*name) : CUser();
-        const std::optional<std::u16string>& givenGroup = record.fields[CUser::GroupName];
-        const std::u16string group = givenGroup ? *givenGroup : std::u16string(before.Get(CUser::GroupName));
-        if (!named.insert(*name).second) {
+        const std::optional<std::u16string_view> givenGroup = record.Given(CUser::GroupName);
+        const std::u16string group(givenGroup ? *givenGroup : before.Get(CUser::GroupName));
+        if (!named.emplace(*name).second) {
             report.Refused(UserText(group, *name), "the source has it twice (" + record.where + ")");
             continue;
         }
@@ -213,7 +213,7 @@ void ImportUsers(const CSourceRecords& source, bool replace, const CUserGroupLis
                 }
                 continue;
             }
-            const std::optional<std::u16string>& value = record.fields[info.field];
+            const std::optional<std::u16string_view> value = record.Given(info.field);
             if (value) after.Set(info.field, *value);
         }
         if (masked) {
@@ -222,7 +222,7 @@ void ImportUsers(const CSourceRecords& source, bool replace, const CUserGroupLis
         }
         // TimePassword as the source gives it when it changes it; else a new password (or a new user)
         // gets the time now, as in the editor.
-        const std::optional<std::u16string>& stamp = record.fields[CUser::TimePassword];
+        const std::optional<std::u16string_view> stamp = record.Given(CUser::TimePassword);
         const bool stampGiven = stamp && (!exists || *stamp != before.Get(CUser::TimePassword));
         if (!stampGiven && (!exists || after.Get(CUser::Password) != before.Get(CUser::Password)))
             after.Set(CUser::TimePassword, CRecordEditor::PasswordTimeStamp(now));
@@ -257,13 +257,26 @@ bool ReadSource(const std::string& source, CLineInput& input, std::string& text)
         Fail("'" + source + "' cannot be read: " + std::strerror(errno));
         return false;
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
+    // A file of known size is read in one piece; a pipe (no size) as it comes.
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0);
+    if (size > 0 && file) {
+        text.resize(static_cast<size_t>(size));
+        file.read(text.data(), size);
+        text.resize(static_cast<size_t>(file.gcount()));
+        file.clear(file.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
+    } else {
+        file.clear();
+        text.clear();
+    }
+    std::ostringstream rest;  // what a pipe gives, or what a growing file gained meanwhile
+    if (file.peek() != std::ifstream::traits_type::eof()) rest << file.rdbuf();
     if (file.bad()) {
         Fail("'" + source + "' cannot be read: " + std::strerror(errno));
         return false;
     }
-    text = std::move(bytes).str();
+    text += std::move(rest).str();
     return true;
 }
 

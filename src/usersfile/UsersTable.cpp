@@ -230,9 +230,14 @@ std::optional<size_t> FieldIndexOfUtf8(const std::string& name) {
 
 // The secret field whose flag a key names ("PasswordSet"), if any.
 std::optional<CUser::Field> SecretOfFlag(const std::string& name) {
-    for (const auto& info : CUser::Fields())
-        if (IsSecret(info) && SetFlagName(info.name) == name) return info.field;
-    return std::nullopt;
+    static const std::unordered_map<std::string, CUser::Field> flags = [] {
+        std::unordered_map<std::string, CUser::Field> secrets;
+        for (const auto& info : CUser::Fields())
+            if (IsSecret(info)) secrets.emplace(SetFlagName(info.name), info.field);
+        return secrets;
+    }();
+    auto found = flags.find(name);
+    return found == flags.end() ? std::nullopt : std::optional<CUser::Field>(found->second);
 }
 
 // The lone surrogates of a JSON text, written as \uXXXX escapes: nlohmann-json refuses them, so they
@@ -274,7 +279,7 @@ std::vector<CLoneSurrogate> TakeOutLoneSurrogates(std::string_view text, std::st
         // A string from here to its closing quote.
         size_t replacements = 0;
         for (++i; i < text.size() && text[i] != '"'; ++i) {
-            if (text.compare(i, 3, "\xEF\xBF\xBD") == 0) {
+            if (text[i] == '\xEF' && text.compare(i, 3, "\xEF\xBF\xBD") == 0) {
                 ++replacements;
                 i += 2;
                 continue;
@@ -319,7 +324,7 @@ public:
     bool boolean(bool value) override {
         if (Skipped()) return true;
         if (m_depth == 3 && m_flag) {
-            if (!m_groups) m_records.users.back().secretSet[*m_flag] = value;
+            if (!m_groups) m_records.users.back().GiveSecretSet(*m_flag, value);
             return true;
         }
         return Value("a truth value");
@@ -335,9 +340,9 @@ public:
         std::u16string text = Text16(value);
         PutBackLoneSurrogates(string, text);
         if (m_groups)
-            m_records.groups.back().fields[m_field] = std::move(text);
+            m_records.groups.back().Give(static_cast<CUserGroup::Field>(m_field), text);
         else
-            m_records.users.back().fields[m_field] = std::move(text);
+            m_records.users.back().Give(static_cast<CUser::Field>(m_field), text);
         return true;
     }
     bool start_object(std::size_t) override {
@@ -493,8 +498,8 @@ bool DecodeUtf16(std::string_view bytes, bool bigEndian, std::string& out, std::
 }  // namespace
 
 SourceSecret ReadSourceSecret(const CSourceRecord<CUser>& record, CUser::Field field, std::u16string& value) {
-    const std::optional<std::u16string>& given = record.fields[field];
-    const std::optional<bool>& flag = record.secretSet[field];
+    const std::optional<std::u16string_view> given = record.Given(field);
+    const std::optional<bool> flag = record.SecretSet(field);
     if (!flag) {
         // An export of earlier versions: *** is a masked secret.
         if (!given) return SourceSecret::Absent;
@@ -729,7 +734,8 @@ bool ReadCsvSource(std::string_view text, CSourceRecords& records, std::string& 
                                 "\", not true or false";
                         return false;
                     }
-                    record.secretSet[*column.secretFlag] = flag == u"true";
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(record)>, CSourceRecord<CUser>>)
+                        record.GiveSecretSet(*column.secretFlag, flag == u"true");
                     continue;
                 }
                 const std::optional<size_t> field =
@@ -745,7 +751,7 @@ bool ReadCsvSource(std::string_view text, CSourceRecords& records, std::string& 
                 }
                 // A user's group cell left empty keeps the group it has (no user is of an empty group).
                 if (!isGroup && *field == CUser::GroupName && cell.empty()) continue;
-                record.fields[*field] = Text16(UnguardedCell(cell));
+                record.Give(static_cast<typename std::remove_cvref_t<decltype(record)>::Field>(*field), Text16(UnguardedCell(cell)));
             }
             return true;
         };

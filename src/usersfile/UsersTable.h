@@ -20,6 +20,8 @@
 // \uD800-style escapes and reads them back; CSV, which is UTF-8 text only, refuses to export them.
 
 #include <array>
+#include <bitset>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,12 +36,41 @@
 namespace editusr {
 
 // A record of a source: the fields it gives, and where it stands ("line 4", "Users[2]") for messages.
-// For a secret field, secretSet holds its flag (PasswordSet...) when the source gives one.
+// For a secret field, SecretSet gives its flag (PasswordSet...) when the source gives one. The given
+// values are kept one after another in one string, so that a source of a hundred thousand users costs
+// one allocation per record, not one per field.
 template <class Record>
-struct CSourceRecord {
-    std::array<std::optional<std::u16string>, Record::FieldCount> fields;
-    std::array<std::optional<bool>, Record::FieldCount> secretSet;
+class CSourceRecord {
+public:
+    using Field = typename Record::Field;
+
+    // The value the source gives for the field, or nothing; valid until the record next changes.
+    std::optional<std::u16string_view> Given(Field field) const {
+        if (!m_given[field]) return std::nullopt;
+        return std::u16string_view(m_text).substr(m_begin[field], m_length[field]);
+    }
+    // A field given again takes the later value.
+    void Give(Field field, std::u16string_view value) {
+        m_begin[field] = static_cast<uint32_t>(m_text.size());
+        m_length[field] = static_cast<uint32_t>(value.size());
+        m_text.append(value);
+        m_given[field] = true;
+    }
+
+    std::optional<bool> SecretSet(Field field) const {
+        return m_flagGiven[field] ? std::optional<bool>(m_flagSet[field]) : std::nullopt;
+    }
+    void GiveSecretSet(Field field, bool set) {
+        m_flagGiven[field] = true;
+        m_flagSet[field] = set;
+    }
+
     std::string where;
+
+private:
+    std::u16string m_text;
+    std::array<uint32_t, Record::FieldCount> m_begin{}, m_length{};
+    std::bitset<Record::FieldCount> m_given, m_flagGiven, m_flagSet;
 };
 
 struct CSourceRecords {
