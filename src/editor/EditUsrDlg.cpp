@@ -58,6 +58,8 @@ constexpr std::pair<int, int> kControlTexts[] = {
     {IDC_SAVE_AND_CLOSE, IDS_OK},
     {IDCANCEL, IDS_CANCEL},
     {IDC_HELP_BUTTON, IDS_HELP},
+    {IDC_UNDO, IDS_UNDO},
+    {IDC_REDO, IDS_REDO},
     {IDC_SAVE_UNCRYPTED, IDS_SAVE_UNCRYPTED},
 };
 
@@ -149,6 +151,7 @@ void CEditUsrDlg::WireHandlers() {
     WireFieldHandlers();
     WireFileHandlers();
     WireKeypadHandlers();
+    WireHistoryHandlers();
 }
 
 void CEditUsrDlg::SetControlTexts() {
@@ -173,11 +176,13 @@ void CEditUsrDlg::SetModified(bool modified) {
     EnableControl(IDC_SAVE_AS, true);
     EnableControl(IDC_RESTORE, modified);
     m_modified = modified;
+    UpdateHistoryButtons();
 }
 
 void CEditUsrDlg::RefillWorkingCopies() {
     m_app.m_project.m_users.CopyTo(m_users);
     m_app.m_project.m_groups.CopyTo(m_groups);
+    StartHistory();
 }
 
 void CEditUsrDlg::RefillItemList() {
@@ -243,6 +248,10 @@ void CEditUsrDlg::ShowAboutBox() {
 
 void CEditUsrDlg::keyPressEvent(QKeyEvent* event) {
     // This platform has no system menu command for the about box; F1 stands in for it.
+    if (HandleHistoryKey(*event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         event->accept();
         ShowAboutBox();

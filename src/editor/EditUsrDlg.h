@@ -16,12 +16,14 @@
 //   EditUsrDlgItems.cpp    item commands: the list click, new group, new user, delete and reload
 //   EditUsrDlgFiles.cpp    file commands: save, save as, open, OK and Cancel, and the checks before saving
 //   EditUsrDlgKeypad.cpp   the "..." buttons with the on-screen keypad, and the soft input panel
+//   EditUsrDlgHistory.cpp  undo and redo: the buttons, the keys, and the list and fields following a step
 //
 // What an edit does to the records is the core's CRecordEditor, through the forms' commits, as in rtusers;
 // the item list follows each edit in place through CItemList (the rows that changed), and is rebuilt only
 // when a whole file comes in.
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPoint>
 #include <optional>
 #include <string>
@@ -37,6 +39,7 @@
 #include "model/UserList.h"
 #include "platform/FileIdentity.h"
 #include "resources/ResourceIds.h"
+#include "usersfile/EditHistory.h"
 #include "usersfile/Levels.h"
 #include "usersfile/RecordEditor.h"
 #include "usersfile/RecordForm.h"
@@ -123,6 +126,15 @@ public:
     // Loads the users file again: deleted records come back, changed ones keep their changes.
     void ReloadFile();
 
+    // ----- Undo and redo.
+    // The field being typed in is committed first (as leaving it would), then the last step of the edit
+    // history is undone (the step undone last is redone): the list, the selection and the fields show the
+    // record it changed. Undoing back to the saved state clears the modified state; redoing away sets it.
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return m_history.CanUndo(); }
+    bool CanRedo() const { return m_history.CanRedo(); }
+
     // ----- File commands.
     // Checks every user against the rules of the command line (a message for each failure) and, when
     // all pass, writes the whole file from the working copies, encrypted under the crypt switch. True
@@ -155,6 +167,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
     int CompactLineHeight() const override;
+    // Catches the undo and redo keys before an edit takes them for its own undo.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetControlTexts();
@@ -172,6 +186,18 @@ private:
     void OnFieldFocusLost();
     void OnCheckBoxClicked();
     void HideSoftInputPanel();
+    void WireHistoryHandlers();
+    // Whether the key is one of undo (Ctrl+Z) or redo (Ctrl+Y, Ctrl+Shift+Z); carries it out when it is.
+    bool HandleHistoryKey(const QKeyEvent& key);
+    // The working copies, the rows of the item list and the shown record follow a step just undone or
+    // redone in the application's collections.
+    void FollowStep(const EditStep& step);
+    // Undo and Redo enabled when there is a step to undo or redo.
+    void UpdateHistoryButtons();
+    // A whole file came in (start-up, reload, open): no history, and the state now is the saved one.
+    void StartHistory();
+    // The state now was written to the file.
+    void NoteSaved();
     // The working copy's entry under a name made equal to the application's: copied, or deleted when the
     // application has none. After an edit, the entries it touched are brought over this way, which leaves
     // the working copies equal to the application's collections at a cost independent of their size.
@@ -225,6 +251,8 @@ private:
     // The rules of edits of the application's collections, and where each record's rows are in the list.
     CRecordEditor m_editor;
     CItemList m_itemList;
+    // Every edit of m_editor, for undo and redo.
+    CEditHistory m_history;
 
     Shown m_shown = Shown::Start;
 

@@ -144,7 +144,7 @@ void CEditUsrDlg::UseUsersFile(const std::u16string& path) {
 bool CEditUsrDlg::SaveBoundFile() {
     ReplaceCollections();
     if (!ValidateAndWrite()) return false;
-    SetModified(false);
+    NoteSaved();
     return true;
 }
 
@@ -157,7 +157,7 @@ bool CEditUsrDlg::SaveUnderChosenName() {
     if (!ValidateAndWriteTo(*path)) return false;
     UseUsersFile(*path);
     m_app.m_project.NoteSaved(m_written);
-    SetModified(false);
+    NoteSaved();
     m_app.m_project.m_fileBound = true;
     SetTitle();
     return true;

@@ -82,7 +82,7 @@ constexpr MainControl LevelBox(int n) {
 }
 
 constexpr auto MakeMainControls() {
-    std::array<MainControl, 95> controls{};
+    std::array<MainControl, 97> controls{};
     size_t n = 0;
     auto add = [&](MainControl control) { controls[n++] = control; };
 
@@ -98,6 +98,10 @@ constexpr auto MakeMainControls() {
     add(Command(IDC_SAVE_AS, IDS_SAVE_AS, 84, 15));
     add(Command(IDC_SAVE, IDS_SAVE, 100, 15, S::NeverShown));
     add(Command(IDC_RESTORE, IDS_RESTORE, 116, 14, S::NeverShown));
+    // Undo and Redo side by side under Save as, in the place of the two buttons never shown: on a small
+    // screen the Messaging page's fields reach under the column further down.
+    add({IDC_UNDO, K::Button, IDS_UNDO, u"", S::None, {235, 100, 27, 15}, {233, 100, 27, 15}});
+    add({IDC_REDO, K::Button, IDS_REDO, u"", S::None, {263, 100, 27, 15}, {261, 100, 27, 15}});
     add(BottomButton(IDC_SAVE_AND_CLOSE, IDS_OK, 5, 46));
     add(BottomButton(IDCANCEL, IDS_CANCEL, 55, 43));
     add(BottomButton(IDC_HELP_BUTTON, IDS_HELP, 100, 44));

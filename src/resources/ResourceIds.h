@@ -43,6 +43,8 @@ inline constexpr int IDC_SAVE_AS = 1066;
 inline constexpr int IDC_SAVE = 1065;
 inline constexpr int IDC_SAVE_AND_CLOSE = 1068;
 inline constexpr int IDC_HELP_BUTTON = 1001;
+inline constexpr int IDC_UNDO = 1110;
+inline constexpr int IDC_REDO = 1111;
 
 // General page.
 inline constexpr int IDC_NAME_LABEL = 1016;
@@ -186,6 +188,8 @@ inline constexpr int IDS_CANNOT_CHANGE_PASSWORD = 182;
 inline constexpr int IDS_NO_FREE_NAME = 190;
 inline constexpr int IDS_FILE_CHANGED_ON_DISK = 191;  // the file's name follows
 inline constexpr int IDS_RELOAD_LOSES_CHANGES = 192;
+inline constexpr int IDS_UNDO = 193;
+inline constexpr int IDS_REDO = 194;
 inline constexpr int IDS_PAGE_GENERAL = 58113;
 inline constexpr int IDS_PAGE_ADVANCED_OPTIONS = 58114;
 inline constexpr int IDS_PAGE_MESSAGING = 58115;

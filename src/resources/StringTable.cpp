@@ -83,6 +83,8 @@ constexpr std::array kEntries = {
                      u"operator changes a password):\n\nYes: save over it; the other program's changes are lost.\n"
                      u"No: open it again; your changes are lost.\nCancel: go back to your changes.\n\nFile: "},
     StringTableEntry{IDS_RELOAD_LOSES_CHANGES, u"Open the users file again and lose your changes?"},
+    StringTableEntry{IDS_UNDO, u"Undo"},
+    StringTableEntry{IDS_REDO, u"Redo"},
     StringTableEntry{IDS_PAGE_GENERAL, u"General"},
     StringTableEntry{IDS_PAGE_ADVANCED_OPTIONS, u"Advanced Options"},
     StringTableEntry{IDS_PAGE_MESSAGING, u"Messaging"},

@@ -751,7 +751,8 @@ bool ReadCsvSource(std::string_view text, CSourceRecords& records, std::string& 
                 }
                 // A user's group cell left empty keeps the group it has (no user is of an empty group).
                 if (!isGroup && *field == CUser::GroupName && cell.empty()) continue;
-                record.Give(static_cast<typename std::remove_cvref_t<decltype(record)>::Field>(*field), Text16(UnguardedCell(cell)));
+                record.Give(static_cast<typename std::remove_cvref_t<decltype(record)>::Field>(*field),
+                            Text16(UnguardedCell(cell)));
             }
             return true;
         };

@@ -55,8 +55,9 @@ TEST(StringTable, HoldsEveryLocalizedIdAndTheFixedTexts) {
                        154,   155,   156,   157, 158, 159, 141, 142, 164, 167, 169, 170, 168, 172, 162};
     EXPECT_EQ(std::size(ids), 63u);
     for (int id : ids) EXPECT_FALSE(BuiltInString(id).empty()) << id;
-    for (int id : {115, 116, 144, 145, 174, 176, 190, 191, 192}) EXPECT_FALSE(BuiltInString(id).empty()) << id;
-    EXPECT_EQ(StringTableEntries().size(), 72u);
+    for (int id : {115, 116, 144, 145, 174, 176, 190, 191, 192, 193, 194})
+        EXPECT_FALSE(BuiltInString(id).empty()) << id;
+    EXPECT_EQ(StringTableEntries().size(), 74u);
 }
 
 TEST(DialogTemplates, DialogsAndFonts) {
@@ -123,6 +124,8 @@ TEST(DialogTemplates, FixedControlRectangles) {
         {IDC_SAVE_AS, {235, 84, 55, 15}, {233, 84, 55, 15}},
         {IDC_SAVE, {235, 100, 55, 15}, {233, 100, 55, 15}},
         {IDC_RESTORE, {235, 116, 55, 14}, {233, 116, 55, 14}},
+        {IDC_UNDO, {235, 100, 27, 15}, {233, 100, 27, 15}},
+        {IDC_REDO, {263, 100, 27, 15}, {261, 100, 27, 15}},
         {IDC_SAVE_AND_CLOSE, {5, 237, 46, 14}, {5, 228, 46, 14}},
         {IDCANCEL, {55, 237, 43, 14}, {55, 228, 43, 14}},
         {IDC_HELP_BUTTON, {100, 237, 44, 14}, {100, 228, 44, 14}},
@@ -144,7 +147,7 @@ TEST(DialogTemplates, MainWindowControlsKindsAndStyles) {
         const DialogTemplate* t = FindDialogTemplate(templateId);
         std::set<int> ids;
         for (const ControlTemplate& c : t->controls) EXPECT_TRUE(ids.insert(c.id).second) << "duplicate " << c.id;
-        EXPECT_EQ(ids.size(), 95u);
+        EXPECT_EQ(ids.size(), 97u);
         EXPECT_EQ(t->controls.front().id, IDC_TAB) << "the tab control lies below every other control";
 
         auto style = [&](int id) { return t->Find(id)->style; };
@@ -193,6 +196,8 @@ TEST(DialogTemplates, MainWindowControlsKindsAndStyles) {
                            {IDC_SAVE_AND_CLOSE, 146},
                            {IDCANCEL, 113},
                            {IDC_HELP_BUTTON, 178},
+                           {IDC_UNDO, IDS_UNDO},
+                           {IDC_REDO, IDS_REDO},
                            {IDC_NAME_LABEL, 105},
                            {IDC_DESCRIPTION_LABEL, 122},
                            {IDC_PASSWORD_LABEL, 121},
