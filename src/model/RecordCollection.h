@@ -131,6 +131,24 @@ public:
         m_records.ForEachFolded(visit);
     }
 
+    // Calls visit(mine, theirs) for every key whose records differ between this collection and other, in
+    // enumeration order: both records when both hold the key, null for the one that lacks it. What the two
+    // share since one was copied from the other is passed over (CRecordMap::ForEachDifference). Each map is
+    // taken under its own lock in turn and walked under neither, so visit may call into either collection.
+    template <class Visitor>
+    void ForEachDifference(const CRecordCollection& other, Visitor&& visit) const {
+        CRecordMap<Record> mine, theirs;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            mine = m_records;
+        }
+        {
+            std::lock_guard<std::mutex> lock(other.m_lock);
+            theirs = other.m_records;
+        }
+        mine.ForEachDifference(theirs, visit);
+    }
+
 protected:
     void Store(Record record) {
         std::lock_guard<std::mutex> lock(m_lock);

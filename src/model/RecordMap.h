@@ -328,6 +328,45 @@ public:
             for (const EntryPtr& entry : *chunk) visit(entry->folded, entry->key(), entry->record);
     }
 
+    // Walks this map and other side by side in enumeration order and calls visit(mine, theirs) for each key
+    // whose records differ: both records when both maps hold the key, null for the map that lacks it.
+    // Entries the maps share are passed over unread, and so are whole chunks they share: a copy and the
+    // map it came from share all but the chunks changed since, so comparing them costs O(n / kChunkSize)
+    // plus the changed chunks. Records of one key in distinct entries are compared by value.
+    template <class Visitor>
+    void ForEachDifference(const CRecordMap& other, Visitor&& visit) const {
+        Cursor mine(m_chunks), theirs(other.m_chunks);
+        while (!mine.AtEnd() && !theirs.AtEnd()) {
+            // A chunk both maps hold is met by both walks at its start at once: keys before it come first.
+            if (mine.AtChunkStart() && theirs.AtChunkStart() && mine.CurrentChunk() == theirs.CurrentChunk()) {
+                mine.SkipChunk();
+                theirs.SkipChunk();
+                continue;
+            }
+            const Entry& a = *mine.Get();
+            const Entry& b = *theirs.Get();
+            if (&a == &b) {
+                mine.Take();
+                theirs.Take();
+                continue;
+            }
+            const int c = Compare(a, KeyOf(b));
+            if (c < 0) {
+                visit(&a.record, static_cast<const Record*>(nullptr));
+                mine.Take();
+            } else if (c > 0) {
+                visit(static_cast<const Record*>(nullptr), &b.record);
+                theirs.Take();
+            } else {
+                if (!(a.record == b.record)) visit(&a.record, &b.record);
+                mine.Take();
+                theirs.Take();
+            }
+        }
+        for (; !mine.AtEnd(); mine.Take()) visit(&mine.Get()->record, static_cast<const Record*>(nullptr));
+        for (; !theirs.AtEnd(); theirs.Take()) visit(static_cast<const Record*>(nullptr), &theirs.Get()->record);
+    }
+
 private:
     bool Store(Record record, bool replace) {
         const std::u16string_view key = record.Get(Record::Name);
@@ -366,6 +405,12 @@ private:
         explicit Cursor(const Chunks& chunks) : m_chunks(chunks) {}
         bool AtEnd() const { return m_chunk == m_chunks.size(); }
         const EntryPtr& Get() const { return (*m_chunks[m_chunk])[m_entry]; }
+        bool AtChunkStart() const { return m_entry == 0; }
+        const Chunk* CurrentChunk() const { return m_chunks[m_chunk].get(); }
+        void SkipChunk() {
+            m_entry = 0;
+            ++m_chunk;
+        }
         const EntryPtr& Take() {
             const EntryPtr& entry = Get();
             if (++m_entry == m_chunks[m_chunk]->size()) {

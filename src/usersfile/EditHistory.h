@@ -10,6 +10,7 @@
 
 #include "model/User.h"
 #include "model/UserGroup.h"
+#include "usersfile/Differences.h"
 
 namespace editusr {
 
@@ -43,6 +44,16 @@ public:
     // The state now is the one on disk (a save); undoing or redoing back to it makes it so again.
     void MarkSaved() { m_saved = m_done; }
     bool AtSaved() const { return m_saved == m_done; }
+
+    // The records renamed from the saved state to the state now, as (key then, key now): a step renames a
+    // record of a kind when it removes exactly one record of that kind and adds exactly one (a user
+    // committed under a new name, a group renamed, whose users only change). Renames in a row make one,
+    // a rename undone or renamed back makes none, and a record deleted under its new name ends its
+    // rename. None when no undo or redo reaches the saved state.
+    struct Renames {
+        RenamePairs groups, users;
+    };
+    Renames RenamesSinceSaved() const;
 
 private:
     std::vector<EditStep> m_steps;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -189,6 +191,86 @@ TEST(Collections, AddingManyAtOnceEqualsAddingEachInTurn) {
         EXPECT_EQ(got, expected);
         EXPECT_EQ(atOnce.GetCount(), expected.size());
         for (const auto& [key, description] : expected) ASSERT_TRUE(atOnce.Exists(key)) << Utf16ToUtf8(key);
+    }
+}
+
+// The walk over the differences of two collections, against a plain comparison of their contents: an
+// edited copy shares most entries and chunks with its original, and the walk must pass over just those.
+// The edits change fields, put back a record equal to the stored one (a new entry, the same values),
+// delete runs of records long enough to empty chunks and add runs in one place long enough to split one.
+TEST(Collections, DifferencesOfACopyAreTheRecordsEditedSince) {
+    using Contents = std::map<std::u16string, std::u16string>;  // key -> description; keys sort as enumerated
+    const auto contents = [](const CUserList& users) {
+        Contents all;
+        users.ForEach(
+            [&](std::u16string_view key, const CUser& user) { all[std::u16string(key)] = user.GetDescription(); });
+        return all;
+    };
+    using Difference = std::pair<std::optional<std::u16string>, std::optional<std::u16string>>;
+    const auto walk = [](const CUserList& a, const CUserList& b) {
+        std::vector<std::pair<std::u16string, Difference>> found;
+        a.ForEachDifference(b, [&](const CUser* mine, const CUser* theirs) {
+            const CUser& either = mine != nullptr ? *mine : *theirs;
+            found.push_back({either.GetName(),
+                             {mine ? std::optional(mine->GetDescription()) : std::nullopt,
+                              theirs ? std::optional(theirs->GetDescription()) : std::nullopt}});
+        });
+        return found;
+    };
+    const auto expected = [](const Contents& a, const Contents& b) {
+        std::map<std::u16string, Difference> all;
+        for (const auto& [key, description] : a) all[key].first = description;
+        for (const auto& [key, description] : b) all[key].second = description;
+        std::vector<std::pair<std::u16string, Difference>> differing;
+        for (const auto& [key, difference] : all)
+            if (difference.first != difference.second) differing.emplace_back(key, difference);
+        return differing;
+    };
+    const auto key = [](int n) {
+        std::u16string digits = DecimalText(n);
+        return u"u" + std::u16string(4 - digits.size(), u'0') + digits;
+    };
+
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        CUserList original;
+        for (int n = 0; n < 1000; ++n) original.SetUser(MakeUser(key(n), u"d"));
+        CUserList copy;
+        original.CopyTo(copy);
+        EXPECT_TRUE(walk(original, copy).empty());
+        // Edit the copy, and now and then the original too.
+        const int edits = static_cast<int>(random() % 6);
+        for (int edit = 0; edit < edits; ++edit) {
+            CUserList& edited = random() % 4 == 0 ? original : copy;
+            const int at = static_cast<int>(random() % 1000);
+            switch (random() % 4) {
+                case 0:
+                    edited.SetUser(MakeUser(key(at), u"changed " + DecimalText(edit)));
+                    break;
+                case 1:  // a new entry equal to the one it replaces
+                    if (edited.Exists(key(at))) edited.SetUser(edited.GetUser(key(at)));
+                    break;
+                case 2: {
+                    const int end = std::min(1000, at + static_cast<int>(random() % 300));
+                    for (int n = at; n < end; ++n) edited.DeleteKey(key(n));
+                    break;
+                }
+                default: {
+                    const int count = static_cast<int>(random() % 300);
+                    for (int n = 0; n < count; ++n) edited.SetUser(MakeUser(key(at) + u"+" + DecimalText(n), u"added"));
+                    break;
+                }
+            }
+        }
+        const Contents a = contents(original), b = contents(copy);
+        EXPECT_EQ(walk(original, copy), expected(a, b));
+        EXPECT_EQ(walk(copy, original), expected(b, a));
+        // The same for collections that share nothing.
+        CUserList rebuilt;
+        copy.ForEach([&](std::u16string_view, const CUser& user) { rebuilt.SetUser(CUser(user)); });
+        EXPECT_EQ(walk(original, rebuilt), expected(a, b));
+        EXPECT_TRUE(walk(copy, rebuilt).empty());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -45,9 +46,7 @@ protected:
         m_editor.SetHistory(&m_history);
     }
 
-    Snapshot Take() const {
-        return {Fields<CUserList, CUser>(m_users), Fields<CUserGroupList, CUserGroup>(m_groups)};
-    }
+    Snapshot Take() const { return {Fields<CUserList, CUser>(m_users), Fields<CUserGroupList, CUserGroup>(m_groups)}; }
 
     // The editor's users-by-group index agrees with the collection.
     void ExpectMembersInStep() {
@@ -111,6 +110,18 @@ protected:
                 m_editor.DeleteUser(u"nobody");  // no change: no step
                 break;
         }
+    }
+
+    // Commits of the record under a new name, as the window makes them.
+    void RenameUser(std::u16string_view from, std::u16string_view to) {
+        CUser values = m_users.GetUser(from);
+        values.Set(CUser::Name, to);
+        m_editor.CommitUser(from, values.Get(CUser::Password), values, kNow);
+    }
+    void RenameGroup(std::u16string_view from, std::u16string_view to) {
+        CUserGroup values = m_groups.GetGroup(from);
+        values.Set(CUserGroup::Name, to);
+        m_editor.CommitGroup(from, values);
     }
 
     CUserList m_users;
@@ -192,6 +203,118 @@ TEST_F(EditHistoryTest, AGroupDeleteHoldsTheGroupAndItsUsersOnly) {
     EXPECT_EQ(step->users.size(), 6u);  // user1, user6, ... user26
     for (const auto& change : step->users) EXPECT_EQ(change.before->Get(CUser::GroupName), u"group1");
     EXPECT_TRUE(m_users.Exists(u"user26"));
+}
+
+TEST_F(EditHistoryTest, RenamesSinceTheSaveFollowTheStepsBetween) {
+    struct Case {
+        const char* what;
+        std::function<void()> steps;
+        RenamePairs groups, users;
+    };
+    const Case cases[] = {
+        {"a user and a group renamed after the save",
+         [this] {
+             RenameUser(u"user1", u"anna");
+             RenameGroup(u"Group1", u"Line");  // its users move along: they are changed, not renamed
+         },
+         {{u"Group1", u"Line"}},
+         {{u"user1", u"anna"}}},
+        {"a group renamed in letter case only",
+         [this] { RenameGroup(u"Group1", u"GROUP1"); },
+         {{u"Group1", u"GROUP1"}},
+         {}},
+        {"edits before the save do not count",
+         [this] {
+             RenameUser(u"user1", u"anna");
+             m_history.MarkSaved();
+             RenameUser(u"user2", u"bert");
+         },
+         {},
+         {{u"user2", u"bert"}}},
+        {"renames in a row make one",
+         [this] {
+             RenameUser(u"user1", u"a");
+             RenameGroup(u"Group2", u"X");
+             RenameUser(u"a", u"b");
+             RenameGroup(u"X", u"Y");
+         },
+         {{u"Group2", u"Y"}},
+         {{u"user1", u"b"}}},
+        {"renamed back: no rename",
+         [this] {
+             RenameUser(u"user1", u"a");
+             RenameUser(u"a", u"user1");
+         },
+         {},
+         {}},
+        {"a rename undone: no rename",
+         [this] {
+             RenameUser(u"user1", u"a");
+             RenameGroup(u"Group1", u"Line");
+             m_editor.Undo();
+             m_editor.Undo();
+         },
+         {},
+         {}},
+        {"undone and redone",
+         [this] {
+             RenameUser(u"user1", u"a");
+             m_editor.Undo();
+             m_editor.Redo();
+         },
+         {},
+         {{u"user1", u"a"}}},
+        {"renames undone since the save go back",
+         [this] {
+             RenameUser(u"user1", u"a");
+             RenameUser(u"a", u"b");
+             RenameGroup(u"Group3", u"Line");
+             m_history.MarkSaved();
+             m_editor.Undo();
+             m_editor.Undo();
+             m_editor.Undo();
+         },
+         {{u"Line", u"Group3"}},
+         {{u"b", u"user1"}}},
+        {"a record deleted under its new name: a new record of that name is another",
+         [this] {
+             RenameUser(u"user1", u"Utente00001");
+             m_editor.DeleteUser(u"Utente00001");
+             ASSERT_EQ(m_editor.AddNewUser(u"Group1", kNow)->Get(CUser::Name), u"Utente00001");
+         },
+         {},
+         {}},
+        {"edits that add or delete without a rename",
+         [this] {
+             m_editor.DeleteGroup(u"Group1");
+             m_editor.AddNewGroup();
+             m_editor.AddNewUser(u"Group2", kNow);
+             m_editor.DeleteUser(u"user2");
+             RenameUser(u"user3", u"user4");  // replaces user4: one user removed, none added
+         },
+         {},
+         {}},
+        {"the saved state out of reach",
+         [this] {
+             RenameUser(u"user1", u"a");
+             m_history.MarkSaved();
+             m_editor.Undo();
+             RenameUser(u"user2", u"b");
+         },
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        m_history.Clear();
+        c.steps();
+        const CEditHistory::Renames renames = m_history.RenamesSinceSaved();
+        EXPECT_EQ(renames.groups, c.groups);
+        EXPECT_EQ(renames.users, c.users);
+        m_users.DeleteAll();
+        m_groups.DeleteAll();
+    }
 }
 
 }  // namespace
