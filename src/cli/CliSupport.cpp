@@ -19,7 +19,7 @@ namespace editusr {
 
 MessageAnswer CStandardErrorService::Show(const std::u16string& text, MessageIcon, MessageButtons buttons) {
     std::fprintf(stderr, "rtusers: %s\n", NativePath(text).c_str());
-    return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    return UnaskedAnswer(buttons);
 }
 
 void Fail(const char* message) {

@@ -238,7 +238,7 @@ void CEditUsrDlg::SelectGroupRow() {
 void CEditUsrDlg::OnOK() {}
 
 void CEditUsrDlg::OnCancel() {
-    CloseWithoutSaving();
+    Leave();
 }
 
 void CEditUsrDlg::ShowAboutBox() {

@@ -15,6 +15,7 @@
 //                          checks, the focus and check-box handlers
 //   EditUsrDlgItems.cpp    item commands: the list click, new group, new user, delete and reload
 //   EditUsrDlgFiles.cpp    file commands: save, save as, open, OK and Cancel, and the checks before saving
+//   EditUsrDlgReview.cpp   the review of the changes before a save, and the question before leaving
 //   EditUsrDlgKeypad.cpp   the "..." buttons with the on-screen keypad, and the soft input panel
 //   EditUsrDlgHistory.cpp  undo and redo: the buttons, the keys, and the list and fields following a step
 //
@@ -146,10 +147,22 @@ public:
     void SaveFileAs();
     // Opens a chosen users file, after asking whether to save unsaved changes.
     void OpenFile();
-    // Saves (also when nothing changed) and, when the save succeeded, closes the window.
+    // Saves (also when nothing changed) and, when the save succeeded, closes the window. With changes, the
+    // review comes first: Back there keeps the window open and writes nothing.
     void SaveAndClose();
-    // Closes the window at once, without a question and without saving.
+    // Closes the window at once, without saving. Cancel, Escape and the close box come here through Leave.
     void CloseWithoutSaving();
+    // Closes the window; with unsaved changes only when the maintainer says so: Discard closes without
+    // saving, Review goes on as OK does, Back keeps the window open.
+    void Leave();
+
+    // ----- Review before save.
+    // The changes a save would write over the state last loaded or saved, one line each (as rtusers diff
+    // names them); none when nothing changed.
+    std::vector<std::u16string> PendingChanges() const;
+    bool HasUnsavedChanges() const;
+    // Shows the pending changes with Save and Back; true when there are none or Save was chosen.
+    bool ReviewBeforeSave();
 
     // The about box, modal (the Help button and F1).
     void ShowAboutBox();
@@ -198,6 +211,8 @@ private:
     void StartHistory();
     // The state now was written to the file.
     void NoteSaved();
+    // The working copies kept as the saved state.
+    void KeepSavedState();
     // The working copy's entry under a name made equal to the application's: copied, or deleted when the
     // application has none. After an edit, the entries it touched are brought over this way, which leaves
     // the working copies equal to the application's collections at a cost independent of their size.
@@ -253,6 +268,10 @@ private:
     CItemList m_itemList;
     // Every edit of m_editor, for undo and redo.
     CEditHistory m_history;
+    // The working copies as last loaded or saved (copies that share the records with them until an edit),
+    // which the review compares them with.
+    CUserList m_savedUsers;
+    CUserGroupList m_savedGroups;
 
     Shown m_shown = Shown::Start;
 

@@ -1,6 +1,6 @@
 // File commands: save, save as, open another file, save and close, close without saving, and the checks
-// every save runs first. There is no automatic saving and no question on leaving; only opening another file
-// with unsaved changes asks whether to save them.
+// every save runs first. There is no automatic saving. Opening another file with unsaved changes asks
+// whether to save them; OK and that save show the changes first (EditUsrDlgReview.cpp).
 
 #include <optional>
 
@@ -55,7 +55,7 @@ void CEditUsrDlg::WireFileHandlers() {
     On(IDC_SAVE_AS, ControlEvent::Clicked, [this](const ControlEventArgs&) { SaveFileAs(); });
     On(IDC_LOAD_FILE, ControlEvent::Clicked, [this](const ControlEventArgs&) { OpenFile(); });
     On(IDC_SAVE_AND_CLOSE, ControlEvent::Clicked, [this](const ControlEventArgs&) { SaveAndClose(); });
-    On(IDCANCEL, ControlEvent::Clicked, [this](const ControlEventArgs&) { CloseWithoutSaving(); });
+    On(IDCANCEL, ControlEvent::Clicked, [this](const ControlEventArgs&) { Leave(); });
 }
 
 bool CEditUsrDlg::ValidateAndWrite() {
@@ -176,6 +176,7 @@ void CEditUsrDlg::SaveFileAs() {
 }
 
 void CEditUsrDlg::SaveAndClose() {
+    if (!ReviewBeforeSave()) return;
     // Written even when nothing changed.
     const bool saved = m_app.m_project.m_fileBound ? SaveBoundFile() : SaveUnderChosenName();
     if (saved) EndDialog(IDOK);
@@ -189,6 +190,7 @@ void CEditUsrDlg::OpenFile() {
     if (m_modified) {
         const int answer = AfxMessageBox(LocalizedText(IDS_SAVE_CHANGES), MessageIcon::None, MessageButtons::YesNo);
         if (answer == IDYES) {
+            if (!ReviewBeforeSave()) return;
             const bool saved = m_app.m_project.m_fileBound ? SaveBoundFile() : SaveUnderChosenName();
             if (!saved) return;
         }

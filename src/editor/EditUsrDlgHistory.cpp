@@ -36,11 +36,13 @@ void CEditUsrDlg::UpdateHistoryButtons() {
 
 void CEditUsrDlg::StartHistory() {
     m_history.Clear();
+    KeepSavedState();
     UpdateHistoryButtons();
 }
 
 void CEditUsrDlg::NoteSaved() {
     m_history.MarkSaved();
+    KeepSavedState();
     SetModified(false);
 }
 

@@ -12,7 +12,7 @@ class CStandardErrorMessages : public CMessageService {
 public:
     MessageAnswer Show(const std::u16string& text, MessageIcon, MessageButtons buttons) override {
         std::fprintf(stderr, "%s\n", Utf16ToUtf8(text).c_str());
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+        return UnaskedAnswer(buttons);
     }
 };
 

@@ -7,8 +7,17 @@
 namespace editusr {
 
 enum class MessageIcon { None, Error, Warning, Exclamation };
-enum class MessageButtons { Ok, YesNo, YesNoCancel };
+// DiscardReviewBack is the question before leaving with unsaved changes: No is Discard, Yes is Review and
+// Cancel is Back.
+enum class MessageButtons { Ok, YesNo, YesNoCancel, DiscardReviewBack };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+// The answer of a service that has no one to ask: OK, No to a question, and Back before leaving (so that
+// nothing is thrown away unasked).
+inline MessageAnswer UnaskedAnswer(MessageButtons buttons) {
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    return buttons == MessageButtons::DiscardReviewBack ? MessageAnswer::Cancel : MessageAnswer::No;
+}
 
 class CMessageService {
 public:

@@ -85,6 +85,12 @@ constexpr std::array kEntries = {
     StringTableEntry{IDS_RELOAD_LOSES_CHANGES, u"Open the users file again and lose your changes?"},
     StringTableEntry{IDS_UNDO, u"Undo"},
     StringTableEntry{IDS_REDO, u"Redo"},
+    StringTableEntry{IDS_REVIEW_TITLE, u"Changes to save"},
+    StringTableEntry{IDS_REVIEW_HEADING, u"Saving writes these changes to the users file:"},
+    StringTableEntry{IDS_BACK, u"Back"},
+    StringTableEntry{IDS_UNSAVED_CHANGES,
+                     u"The users have changes that are not saved.\n\nDiscard: close and lose them.\n"
+                     u"Review: see them, then save them.\nBack: go back to them."},
     StringTableEntry{IDS_PAGE_GENERAL, u"General"},
     StringTableEntry{IDS_PAGE_ADVANCED_OPTIONS, u"Advanced Options"},
     StringTableEntry{IDS_PAGE_MESSAGING, u"Messaging"},

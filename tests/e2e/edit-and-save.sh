@@ -16,6 +16,11 @@
 #       Add Group in the window, then rtusers changes Giulia's e-mail in the same file; OK asks what to do
 #       with the file changed by another program: Escape goes back (the file keeps rtusers' change and the
 #       window its own), then OK again and Yes saves the window's records over it.
+#   edit-and-save.sh undo EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
+#       Marco's description typed, then Undo and Redo clicked; OK shows the review, whose Save writes the
+#       file: it holds the redone description.
+#
+# OK with changes shows them first, in a window titled "Changes to save"; its Save is Alt+S.
 #
 # Exits 77 (skipped) when Xvfb, xdotool or python3 is missing.
 set -euo pipefail
@@ -128,6 +133,15 @@ keypad_enter() {
     sleep 1
 }
 
+# The review that OK shows before saving changes: Save.
+save_in_review() {
+    local review
+    review=$(wait_window 30 '^Changes to save$') || fail "no review of the changes"
+    xdotool windowfocus --sync "$review" 2>/dev/null || true
+    xdotool key alt+s
+    sleep 1
+}
+
 # The row of the item list n rows below the first: a click on the first row, then the arrow keys.
 select_row() {
     click_at $((X + 16 * WIDTH / 299 + 20)) $((Y + 23 * HEIGHT / 252 + 6))
@@ -145,7 +159,8 @@ if [ "$mode" = recase ]; then
     select_row 2             # Manager
     click_canvas 170 224     # into the name and the description and out again
     click_canvas 170 264
-    click_template 28 244    # OK: saved, and the program ends
+    click_template 28 244    # OK: the review, then saved, and the program ends
+    save_in_review
     for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
     if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after OK (a message box?)"; fi
     wait "$editor_pid" || fail "editusr ended with status $?"
@@ -164,6 +179,30 @@ PY
     exit 0
 fi
 
+if [ "$mode" = undo ]; then
+    select_row 4             # Marco
+    click_canvas 170 264     # the description
+    type_text "Undone and redone"
+    click_canvas 170 304     # the password: the description is committed
+    click_template 248 107   # Undo
+    click_template 276 107   # Redo
+    click_template 28 244    # OK: the review, then saved, and the program ends
+    save_in_review
+    for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
+    if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after the review's Save"; fi
+    wait "$editor_pid" || fail "editusr ended with status $?"
+    editor_pid=""
+    "$rtusers" show --json "$work/Plant/Plant.rtusers" >"$work/saved.json" || fail "rtusers cannot read the file"
+    python3 - "$work/saved.json" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+users = {user["Name"]: user for user in document["Users"]}
+assert users["Marco"]["Description"] == "Undone and redone", users["Marco"]["Description"]
+print("saved file holds the redone description")
+PY
+    exit 0
+fi
+
 if [ "$mode" = changed ]; then
     click_template 262 27    # Add Group: a change in the window
     "$rtusers" user set "$work/Plant/Plant.rtusers" Giulia --Email giulia@elsewhere.example ||
@@ -173,6 +212,7 @@ if [ "$mode" = changed ]; then
             python3 -c 'import json,sys; d=json.load(sys.stdin); print(" ".join(g["Name"] for g in d["Groups"]))'
     }
     click_template 28 244    # OK
+    save_in_review
     question=$(wait_window 30 '^EditUsr$') || fail "no question about the changed file"
     xdotool windowfocus --sync "$question" 2>/dev/null || true
     xdotool key Escape       # back
@@ -183,6 +223,7 @@ if [ "$mode" = changed ]; then
         fail "rtusers' change is gone from the file"
     xdotool windowfocus --sync "$window"
     click_template 28 244    # OK again: the same question; Yes saves over the file
+    save_in_review
     question=$(wait_window 30 '^EditUsr$') || fail "no question the second time"
     xdotool windowfocus --sync "$question" 2>/dev/null || true
     xdotool key alt+y
@@ -238,6 +279,8 @@ else
 fi
 
 click_template 28 244    # OK: saved, and the program ends
+# The keypad's changes are shown first; typed ones were saved with Save as, so there is nothing to review.
+[ "$mode" = keypad ] && save_in_review
 for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after OK"; fi
 wait "$editor_pid" || fail "editusr ended with status $?"

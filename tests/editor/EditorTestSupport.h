@@ -19,7 +19,9 @@
 #include "gui/ProfileService.h"
 #include "gui/QtText.h"
 #include "gui/ReportList.h"
+#include "gui/ReviewService.h"
 #include "gui/ScriptedMessageBox.h"
+#include "gui/ScriptedReview.h"
 #include "gui/TabControl.h"
 #include "platform/System.h"
 #include "platform/Text.h"
@@ -67,12 +69,15 @@ class EditorTest : public testing::Test {
 protected:
     void SetUp() override {
         CMessageBoxService::Install(&m_messages);
+        CReviewService::Install(&m_review);
+        m_review.AnswerUnscripted(true);  // a save shows its changes and goes on
         CProfileService::Install(&m_profile);
         UseScreen(800, 600);
     }
 
     void TearDown() override {
         CMessageBoxService::Install(nullptr);
+        CReviewService::Install(nullptr);
         CProfileService::Install(nullptr);
         CSystem::Install(nullptr);
     }
@@ -86,6 +91,7 @@ protected:
     void UseProgramFile(std::u16string path) { m_programFile = std::move(path); }
 
     CScriptedMessageBox m_messages;
+    CScriptedReview m_review;
     CFakeProfile m_profile;
     std::u16string m_programFile;
     std::unique_ptr<CTestMachine> m_machine;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QLineEdit>
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
@@ -305,7 +306,7 @@ TEST_F(FileCommands, SaveWritesTheBoundFileOrAsksForOneWhenNoneIsBound) {
     EXPECT_EQ(FileRecords("New.rtusers"), (std::vector<std::u16string>{u"Gruppo00001"}));
 }
 
-TEST_F(FileCommands, OkWritesEvenUnchangedDataAndClosesCancelClosesWithoutSaving) {
+TEST_F(FileCommands, OkWritesEvenUnchangedDataAndCloses) {
     Open();
     // Another program changed the file meanwhile: OK asks, and writes the editor's records over it when told.
     WriteFile("Plant.rtusers", "changed elsewhere");
@@ -316,22 +317,118 @@ TEST_F(FileCommands, OkWritesEvenUnchangedDataAndClosesCancelClosesWithoutSaving
     EXPECT_TRUE(Closed());
     EXPECT_EQ(FileRecords("Plant.rtusers"), (std::vector<std::u16string>{u"Line", u"Spare", u"Line\\anna|Shift A|apple",
                                                                          u"Line\\bob|Shift B|berry"}));
+}
 
-    // Cancel and the close box, with unsaved changes: closed at once, no question, nothing written.
-    for (bool closeBox : {false, true}) {
-        SCOPED_TRACE(closeBox ? "close box" : "Cancel");
+// OK with changes shows them first, in the words of rtusers diff: Back writes nothing and keeps the window
+// open; Save writes and closes. Load File's save shows them too.
+TEST_F(FileCommands, OkAndTheSaveBeforeLoadFileShowTheChangesFirst) {
+    CEditUsrDlg& dialog = Open();
+    auto typeInto = [&](std::u16string_view row, int field, const char16_t* text) {
+        ClickRow(dialog, FindRow(dialog, row));
+        auto* edit = dialog.ControlAs<QLineEdit>(field);
+        dialog.FocusControl(field);
+        edit->selectAll();
+        QTest::keyClicks(edit, ToQString(text));
+        dialog.FocusControl(IDC_ITEM_LIST);  // leaving the field commits it
+    };
+    typeInto(u"       anna", IDC_DESCRIPTION, u"Night shift");
+    typeInto(u"       anna", IDC_PASSWORD, u"plum");
+    typeInto(u"       bob", IDC_NAME, u"robert");
+    ClickRow(dialog, FindRow(dialog, u"+ Spare"));
+    ClickButton(IDC_DELETE);
+    ClickButton(IDC_ADD_GROUP);
+    const std::string before = ReadFile("Plant.rtusers");
+
+    m_review.AnswerNext(false);
+    ClickButton(IDC_SAVE_AND_CLOSE);
+    ASSERT_EQ(m_review.Calls().size(), 1u);
+    const CScriptedReview::Call& review = m_review.Calls()[0];
+    EXPECT_EQ(review.texts.title, u"Changes to save");
+    EXPECT_EQ(review.texts.save, u"Save");
+    EXPECT_EQ(review.texts.back, u"Back");
+    const std::u16string stamp(Settings().m_project.m_users.GetUser(u"robert").Get(CUser::TimePassword));
+    EXPECT_EQ(review.lines, (std::vector<std::u16string>{
+                                u"added group Gruppo00001",
+                                u"deleted group Spare",
+                                u"renamed user Line\\bob -> robert",
+                                u"    TimePassword: \"2026-12-16T9:5:7Z\" -> \"" + stamp + u"\"",
+                                u"changed user Line\\anna",
+                                u"    Password: changed",
+                                u"    Description: \"Shift A\" -> \"Night shift\"",
+                                u"    TimePassword: \"2026-12-16T9:5:7Z\" -> \"" + stamp + u"\"",
+                            }));
+    EXPECT_FALSE(Closed());
+    EXPECT_EQ(ReadFile("Plant.rtusers"), before) << "Back writes nothing";
+
+    // Load File: Yes to saving, the review, Back: nothing written, nothing opened.
+    m_messages.AnswerNext(IDYES);
+    m_review.AnswerNext(false);
+    m_files.AnswerPath(PathOf("Other.rtusers"));
+    ClickButton(IDC_LOAD_FILE);
+    EXPECT_EQ(m_review.Calls().size(), 2u);
+    EXPECT_EQ(ReadFile("Plant.rtusers"), before);
+    EXPECT_EQ(Title(), u"Edit Varnolux Users - Plant");
+
+    // Undone back to the saved state: nothing to review, and OK writes as before.
+    while (dialog.CanUndo()) ClickButton(IDC_UNDO);
+    ClickButton(IDC_SAVE_AND_CLOSE);
+    EXPECT_EQ(m_review.Calls().size(), 2u);
+    EXPECT_TRUE(Closed());
+}
+
+// Cancel, the close box and Escape close at once without changes; with changes they ask first: Discard
+// closes without saving, Review shows the changes and saves on Save, Back (also in the review) stays.
+TEST_F(FileCommands, LeavingWithUnsavedChangesAsksFirst) {
+    enum Way { CancelButton, CloseBox, EscapeKey };
+    struct Case {
+        const char* what;
+        bool change;
+        Way way;
+        int answer;  // to the question; 0: none expected
+        int review;  // 1: shown and Save chosen, -1: shown and Back chosen, 0: not shown
+        bool closed, written;
+    };
+    const Case cases[] = {
+        {"no change: Cancel", false, CancelButton, 0, 0, true, false},
+        {"no change: close box", false, CloseBox, 0, 0, true, false},
+        {"no change: Escape", false, EscapeKey, 0, 0, true, false},
+        {"Back", true, CancelButton, IDCANCEL, 0, false, false},
+        {"Discard", true, CloseBox, IDNO, 0, true, false},
+        {"Review, Save", true, EscapeKey, IDYES, 1, true, true},
+        {"Review, Back", true, CancelButton, IDYES, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Reset();
         Open();
-        MakeAChange();
+        if (c.change) MakeAChange();
         const std::string before = ReadFile("Plant.rtusers");
-        if (closeBox) {
-            m_dialog->close();
-        } else {
-            ClickButton(IDCANCEL);
+        m_messages.Clear();
+        m_review.Clear();
+        if (c.answer != 0) m_messages.AnswerNext(c.answer);
+        if (c.review != 0) m_review.AnswerNext(c.review > 0);
+        switch (c.way) {
+            case CancelButton:
+                ClickButton(IDCANCEL);
+                break;
+            case CloseBox:
+                m_dialog->close();
+                break;
+            case EscapeKey:
+                QTest::keyClick(m_dialog.data(), Qt::Key_Escape);
+                break;
         }
-        EXPECT_TRUE(Closed());
-        EXPECT_TRUE(Messages().empty());
-        EXPECT_EQ(ReadFile("Plant.rtusers"), before);
+        ASSERT_EQ(m_messages.Calls().size(), c.answer != 0 ? 1u : 0u);
+        if (c.answer != 0) {
+            EXPECT_EQ(m_messages.Calls()[0].buttons, MessageButtons::DiscardReviewBack);
+            EXPECT_EQ(m_messages.Calls()[0].icon, MessageIcon::Warning);
+        }
+        EXPECT_EQ(m_review.Calls().size(), c.review != 0 ? 1u : 0u);
+        EXPECT_EQ(Closed(), c.closed);
+        EXPECT_EQ(ReadFile("Plant.rtusers") != before, c.written);
+        if (!c.closed) {
+            EXPECT_TRUE(m_dialog->IsModified()) << "the changes are still there";
+        }
     }
 }
 

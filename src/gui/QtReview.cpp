@@ -1,0 +1,56 @@
+#include "gui/QtReview.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScroller>
+#include <QVBoxLayout>
+
+#include "gui/QtText.h"
+
+namespace editusr {
+
+bool CQtReview::Review(const ReviewTexts& texts, const std::vector<std::u16string>& lines) {
+    QWidget* parent = QApplication::activeWindow();
+    QDialog window(parent);
+    window.setWindowTitle(ToQString(texts.title));
+
+    auto* layout = new QVBoxLayout(&window);
+    auto* heading = new QLabel(ToQString(texts.heading), &window);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+
+    auto* list = new QListWidget(&window);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setWordWrap(true);
+    QScroller::grabGesture(list->viewport(), QScroller::LeftMouseButtonGesture);  // a finger drags the list
+    for (const std::u16string& line : lines) list->addItem(ToQString(line));
+    layout->addWidget(list, 1);
+
+    auto* buttons = new QDialogButtonBox(&window);
+    // Alt and the first letter press a button as well.
+    auto label = [](const std::u16string& text) { return QLatin1Char('&') + ToQString(text).replace('&', "&&"); };
+    QPushButton* save = buttons->addButton(label(texts.save), QDialogButtonBox::AcceptRole);
+    QPushButton* back = buttons->addButton(label(texts.back), QDialogButtonBox::RejectRole);
+    for (QPushButton* button : {save, back}) button->setMinimumHeight(button->sizeHint().height() * 3 / 2);
+    back->setDefault(true);  // Enter goes back: a save is chosen by a tap on Save
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    // As large as the window it reviews, within the screen's room.
+    const QScreen* screen = parent != nullptr ? parent->screen() : QApplication::primaryScreen();
+    QSize size = parent != nullptr ? parent->size() : QSize(640, 480);
+    if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size());
+    window.resize(size);
+    if (parent != nullptr) window.move(parent->geometry().topLeft());
+    return window.exec() == QDialog::Accepted;
+}
+
+}  // namespace editusr

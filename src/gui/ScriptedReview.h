@@ -1,0 +1,45 @@
+#pragma once
+// The review service of tests: records every review and answers from a script, then with the answer set
+// for an unscripted review (Back unless told otherwise).
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "gui/ReviewService.h"
+
+namespace editusr {
+
+class CScriptedReview : public CReviewService {
+public:
+    struct Call {
+        ReviewTexts texts;
+        std::vector<std::u16string> lines;
+    };
+
+    bool Review(const ReviewTexts& texts, const std::vector<std::u16string>& lines) override {
+        m_calls.push_back({texts, lines});
+        if (m_answers.empty()) return m_unscripted;
+        const bool save = m_answers.front();
+        m_answers.pop_front();
+        return save;
+    }
+
+    // Queues the answer to the next review: true for Save, false for Back.
+    void AnswerNext(bool save) { m_answers.push_back(save); }
+
+    void AnswerUnscripted(bool save) { m_unscripted = save; }
+
+    const std::vector<Call>& Calls() const { return m_calls; }
+    void Clear() {
+        m_calls.clear();
+        m_answers.clear();
+    }
+
+private:
+    std::vector<Call> m_calls;
+    std::deque<bool> m_answers;
+    bool m_unscripted = false;
+};
+
+}  // namespace editusr
