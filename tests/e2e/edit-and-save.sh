@@ -133,6 +133,14 @@ keypad_enter() {
     sleep 1
 }
 
+# Waits up to 30 s for editusr to end after $1 (what should have ended it), and for its exit status 0.
+wait_editor_end() {
+    for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
+    if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after $1"; fi
+    wait "$editor_pid" || fail "editusr ended with status $?"
+    editor_pid=""
+}
+
 # The review that OK shows before saving changes: Save.
 save_in_review() {
     local review
@@ -161,10 +169,7 @@ if [ "$mode" = recase ]; then
     click_canvas 170 264
     click_template 28 244    # OK: the review, then saved, and the program ends
     save_in_review
-    for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
-    if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after OK (a message box?)"; fi
-    wait "$editor_pid" || fail "editusr ended with status $?"
-    editor_pid=""
+    wait_editor_end "OK (a message box?)"
     "$rtusers" show --json "$work/Plant/Plant.rtusers" >"$work/saved.json" || fail "rtusers cannot read the file"
     python3 - "$work/saved.json" <<'PY'
 import json, sys
@@ -188,10 +193,7 @@ if [ "$mode" = undo ]; then
     click_template 276 107   # Redo
     click_template 28 244    # OK: the review, then saved, and the program ends
     save_in_review
-    for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
-    if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after the review's Save"; fi
-    wait "$editor_pid" || fail "editusr ended with status $?"
-    editor_pid=""
+    wait_editor_end "the review's Save"
     "$rtusers" show --json "$work/Plant/Plant.rtusers" >"$work/saved.json" || fail "rtusers cannot read the file"
     python3 - "$work/saved.json" <<'PY'
 import json, sys
@@ -227,10 +229,7 @@ if [ "$mode" = changed ]; then
     question=$(wait_window 30 '^EditUsr$') || fail "no question the second time"
     xdotool windowfocus --sync "$question" 2>/dev/null || true
     xdotool key alt+y
-    for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
-    if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after Yes"; fi
-    wait "$editor_pid" || fail "editusr ended with status $?"
-    editor_pid=""
+    wait_editor_end "Yes"
     [ "$(shown_groups)" = "Administrators Gruppo00001 Maintenance Operators" ] ||
         fail "the window's change was not kept: $(shown_groups)"
     echo "back kept both changes; Yes then saved the window's records"
@@ -281,10 +280,7 @@ fi
 click_template 28 244    # OK: saved, and the program ends
 # The keypad's changes are shown first; typed ones were saved with Save as, so there is nothing to review.
 [ "$mode" = keypad ] && save_in_review
-for _ in $(seq 150); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
-if kill -0 "$editor_pid" 2>/dev/null; then fail "editusr did not end after OK"; fi
-wait "$editor_pid" || fail "editusr ended with status $?"
-editor_pid=""
+wait_editor_end "OK"
 
 [ -f "$saved" ] || fail "no file $saved (the extension is added to a name typed without one)"
 encrypted=no
