@@ -7,6 +7,7 @@
 
 #include "editusr/EditUsrApp.h"
 #include "editusr/EditUsrApplication.h"
+#include "gui/VirtualKeyboardWatch.h"
 #include "platform/HeapGrowth.h"
 
 namespace {
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     // Takes Qt's own options (-platform ...) out of the arguments; no exception of an event's handling
     // gets past it.
     editusr::CEditUsrApplication application(argc, argv);
+    // A virtual keyboard asked for but missing is said once, not left to show as no keyboard.
+    editusr::WatchVirtualKeyboardLoading();
     // No display name: the window system shows the window titles exactly as the editor sets them.
     editusr::CEditUsrApp::InstallPlatformServices();
 
