@@ -23,6 +23,7 @@
 #include "gui/MessageBoxService.h"
 #include "gui/QtText.h"
 #include "gui/ReportList.h"
+#include "gui/SoftInputPanelService.h"
 #include "gui/TabControl.h"
 #include "platform/System.h"
 #include "platform/Text.h"
@@ -78,7 +79,9 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 CDialog::CDialog(int templateId, QWidget* parent)
     : QDialog(parent), m_templateId(templateId), m_template(FindDialogTemplate(templateId)) {}
 
-CDialog::~CDialog() = default;
+CDialog::~CDialog() {
+    CSoftInputPanelService::Unlisten(this);
+}
 
 QFont CDialog::TemplateFont(const DialogTemplate& dialogTemplate) {
     return MakeFont(dialogTemplate.fontName, dialogTemplate.pointSize);
@@ -232,6 +235,7 @@ QWidget* CDialog::MakeControl(const ControlTemplate& control) {
 
 bool CDialog::Create() {
     if (!Build()) return false;
+    CSoftInputPanelService::Listen(this, [this] { KeepFocusClearOfPanel(); });
     if (!m_initialized) {
         m_initialized = true;
         OnInitDialog();
@@ -769,6 +773,25 @@ void CDialog::HandleFocusIn(int id) {
     }
     m_focusedId = id;
     Dispatch(id, ControlEvent::FocusGained, {id, 0, -1});
+    KeepFocusClearOfPanel();
+}
+
+void CDialog::KeepFocusClearOfPanel() {
+    const QRect panel = CSoftInputPanelService::Current().ScreenRect();
+    const QWidget* focused = QApplication::focusWidget();
+    int shift = 0;
+    if (!panel.isEmpty() && focused != nullptr && isVisible() && isAncestorOf(focused)) {
+        // Where the control and its label lie with the window in its own place (from the window's geometry,
+        // which a move changes at once, while the window system may tell the new place later).
+        const int line = focused->height();
+        const int top = geometry().top() + m_panelShift + focused->mapTo(this, QPoint(0, 0)).y() - line - line / 4;
+        const int bottom = top + 2 * line + line / 2;
+        const int screenTop = screen() != nullptr ? screen()->availableGeometry().top() : 0;
+        if (bottom > panel.top()) shift = std::min(bottom - panel.top(), std::max(0, top - screenTop));
+    }
+    if (shift == m_panelShift) return;
+    move(pos() + QPoint(0, m_panelShift - shift));
+    m_panelShift = shift;
 }
 
 void CDialog::HandleFocusOut(int id) {

@@ -209,6 +209,10 @@ private:
     bool Dispatch(int id, ControlEvent event, const ControlEventArgs& args);  // false: no handler
     void HandleFocusIn(int id);
     void HandleFocusOut(int id);
+    // While the soft input panel is shown, the window moves up by just what keeps the focused control and the
+    // line above it (its label) clear of the panel, as far as the screen's top allows; it moves back when the
+    // panel hides.
+    void KeepFocusClearOfPanel();
 
     int m_templateId;
     const DialogTemplate* m_template;
@@ -221,6 +225,7 @@ private:
     std::vector<std::tuple<int, ControlEvent, ControlHandler>> m_handlers;
     int m_focusedId = 0;
     int m_quietFocus = 0;
+    int m_panelShift = 0;  // how far the window is moved up for the soft input panel
     // The compact font's line height once fitted to the screen; 0 at the template's size.
     int m_compactLine = 0;
 };

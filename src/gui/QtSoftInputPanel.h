@@ -7,7 +7,9 @@ namespace editusr {
 
 class CQtSoftInputPanel : public CSoftInputPanelService {
 public:
+    CQtSoftInputPanel();
     void Show(bool on) override;
+    QRect ScreenRect() const override;
 };
 
 }  // namespace editusr

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "EditorTestSupport.h"
+#include "editor/FieldControls.h"
 #include "editor/PageLayout.h"
+#include "gui/RecordingSoftInputPanel.h"
+#include "gui/SoftInputPanelService.h"
 
 namespace editusr {
 namespace {
@@ -231,6 +234,48 @@ TEST_F(EditorDialog, ClearFieldsShowTheValuesOfANewRecord) {
     EXPECT_FALSE(dialog.IsControlChecked(IDC_LOCKED));
     EXPECT_FALSE(dialog.IsControlChecked(IDC_DISABLED));
     EXPECT_FALSE(dialog.IsControlChecked(IDC_MUST_CHANGE_PASSWORD));
+}
+
+// With the soft input panel over the lower part of the screen, each field a user shows, on every page, stays
+// clear of it once it has the focus, on a normal and on a small screen; the window goes back to its place
+// when the panel hides.
+TEST_F(EditorDialog, TheFocusedFieldStaysClearOfTheInputPanel) {
+    CRecordingSoftInputPanel panel;
+    CSoftInputPanelService::Install(&panel);
+    for (const QSize screen : {QSize(800, 600), QSize(400, 240)}) {
+        SCOPED_TRACE(screen.width());
+        delete m_dialog.data();
+        CEditUsrDlg& dialog = Open(screen.width(), screen.height());
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        Click(u"       Anna");
+        const QPoint home = dialog.pos();
+        // The panel covers the lower 45% of the window's height, as Qt's keyboard does on a wide screen.
+        const QRect window = dialog.frameGeometry();
+        const QRect covered(window.left() - 100, window.top() + window.height() * 55 / 100, window.width() + 200,
+                            window.height());
+        int fields = 0;
+        for (int page = 0; page < 3; ++page) {
+            ClickPage(dialog, page);
+            for (const FieldControl& control : FieldControls()) {
+                if (control.input != FieldInput::Edit && control.input != FieldInput::Combo) continue;
+                if (!dialog.IsControlShown(control.id)) continue;
+                panel.PlaceAt({});
+                dialog.FocusControl(control.id);
+                panel.PlaceAt(covered);
+                const QWidget* field = QApplication::focusWidget();
+                ASSERT_NE(field, nullptr);
+                const QRect at(field->mapToGlobal(QPoint(0, 0)), field->size());
+                EXPECT_FALSE(at.intersects(covered)) << "page " << page << ", control " << control.id;
+                ++fields;
+            }
+        }
+        EXPECT_GE(fields, 12) << "every page's fields were tried";
+        panel.PlaceAt({});
+        EXPECT_EQ(dialog.pos(), home);
+        dialog.FocusControl(IDC_ITEM_LIST);
+    }
+    CSoftInputPanelService::Install(nullptr);
 }
 
 TEST_F(EditorDialog, ModifiedStateDrivesRestoreOnly) {
