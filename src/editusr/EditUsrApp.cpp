@@ -3,9 +3,12 @@
 #include <QSettings>
 #include <cstdio>
 #include <cstdlib>
+#include <array>
 #include <new>
+#include <string_view>
 
 #include "app/CommandLine.h"
+#include "editor/LanguageNames.h"
 #include "gui/FixedScreenSystem.h"
 #include "gui/MessageBoxService.h"
 #include "gui/ProfileService.h"
@@ -21,6 +24,19 @@ namespace {
 
 constexpr int kDefaultKeypadFontSize = 14;
 
+// Qt's own options that take the next argument as their value.
+bool IsQtOptionWithValue(std::string_view argument) {
+    static constexpr std::array<std::string_view, 12> kOptions{
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+        "qwindowtitle", "session", "display", "geometry", "style", "stylesheet"};
+    if (argument.starts_with("--")) argument.remove_prefix(1);
+    if (!argument.starts_with("-")) return false;
+    argument.remove_prefix(1);
+    for (std::string_view option : kOptions)
+        if (argument == option) return true;
+    return false;
+}
+
 }  // namespace
 
 CEditUsrApp::CEditUsrApp() = default;
@@ -29,6 +45,20 @@ CEditUsrApp::~CEditUsrApp() {
     delete m_mainWindow.data();
     if (&CMessageService::Current() == &m_messages) CMessageService::Install(nullptr);
     if (&CFileKey::Current() == &m_siteKey) CFileKey::Install(nullptr);
+}
+
+std::vector<std::u16string> CEditUsrApp::ProjectLanguages(const std::vector<std::string>& arguments) {
+    std::vector<std::string> own;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (IsQtOptionWithValue(arguments[i])) {
+            ++i;
+        } else {
+            own.push_back(arguments[i]);
+        }
+    }
+    const CCommandLine commandLine = ParseArguments(own);
+    if (commandLine.m_projectPath.empty()) return {};
+    return FindLanguageNames(CRuntimeUsersProject::UsersFilePathOf(commandLine.m_projectPath));
 }
 
 void CEditUsrApp::InstallPlatformServices() {

@@ -26,6 +26,10 @@ public:
     // screen, or from EDITUSR_SCREEN=<width>x<height> (to try the small-screen window on a big display).
     static void InstallPlatformServices();
 
+    // The languages of the project the arguments name (the extensions of its language files), found
+    // before the application object exists; Qt's options and their values are passed over.
+    static std::vector<std::u16string> ProjectLanguages(const std::vector<std::string>& arguments);
+
     // The start-up over the program's arguments (without the program name), in this order: regional
     // settings, command line, terminal settings, keypad font size from the profile, screen class (template
     // and keypad font), the site's file key, the project, the main window. False when the window could not

@@ -7,6 +7,7 @@
 
 #include "editusr/EditUsrApp.h"
 #include "editusr/EditUsrApplication.h"
+#include "gui/QtSoftInputPanel.h"
 #include "gui/VirtualKeyboardWatch.h"
 #include "platform/HeapGrowth.h"
 
@@ -46,6 +47,9 @@ bool AnswersAlone(int argc, char** argv, int& status) {
 int main(int argc, char** argv) {
     if (int status = 0; AnswersAlone(argc, argv, status)) return status;
     editusr::GrowHeapsInLargeSteps();
+    // The virtual keyboard's keys in the project's language: set before the application object starts the
+    // keyboard.
+    editusr::SetPanelLanguage(editusr::CEditUsrApp::ProjectLanguages(std::vector<std::string>(argv + 1, argv + argc)));
     // Takes Qt's own options (-platform ...) out of the arguments; no exception of an event's handling
     // gets past it.
     editusr::CEditUsrApplication application(argc, argv);

@@ -188,13 +188,18 @@ QWidget* CDialog::MakeControl(const ControlTemplate& control) {
             auto* edit = new QLineEdit(this);
             if (control.Has(ControlStyle::Password)) edit->setEchoMode(QLineEdit::Password);
             if (control.Has(ControlStyle::DigitsOnly)) edit->setValidator(new CDigitsOnly(edit));
+            // Names, passwords and numbers are not words: a soft input panel predicts nothing.
+            edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhNoPredictiveText);
             return edit;
         }
         case ControlKind::ComboBox: {
             auto* combo = new QComboBox(this);
             combo->setEditable(control.Has(ControlStyle::DropDown));
             combo->setInsertPolicy(QComboBox::NoInsert);  // typing never adds entries
-            if (combo->isEditable()) combo->setCompleter(nullptr);
+            if (combo->isEditable()) {
+                combo->setCompleter(nullptr);
+                combo->lineEdit()->setInputMethodHints(combo->lineEdit()->inputMethodHints() | Qt::ImhNoPredictiveText);
+            }
             return combo;
         }
         case ControlKind::ListView: {
@@ -737,6 +742,11 @@ void CDialog::closeEvent(QCloseEvent* event) {
 }
 
 bool CDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && EndsTypingOnPanel(qobject_cast<QWidget*>(watched),
+                                                               *static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         auto* widget = qobject_cast<QWidget*>(watched);
         int id = ControlIdOf(widget);
@@ -756,6 +766,19 @@ bool CDialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool CDialog::EndsTypingOnPanel(QWidget* widget, const QKeyEvent& key) {
+    // Enter, while the soft input panel is shown, means the typing is done (the panel sends it, or a
+    // keyboard beside it): the field is left, committed or checked as when the focus leaves it, and the
+    // panel hides so that Ok and Cancel can be reached. Without the panel, Enter presses the default button.
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return false;
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    const bool typing = qobject_cast<QLineEdit*>(widget) != nullptr && widget->hasFocus() && isAncestorOf(widget);
+    if (!typing || CSoftInputPanelService::Current().ScreenRect().isEmpty()) return false;
+    widget->clearFocus();
+    CSoftInputPanelService::Current().Show(false);
+    return true;
 }
 
 void CDialog::HandleFocusIn(int id) {

@@ -213,6 +213,8 @@ private:
     // line above it (its label) clear of the panel, as far as the screen's top allows; it moves back when the
     // panel hides.
     void KeepFocusClearOfPanel();
+    // Enter in a text field while the soft input panel is shown: the field is left and the panel hidden.
+    bool EndsTypingOnPanel(QWidget* widget, const QKeyEvent& key);
 
     int m_templateId;
     const DialogTemplate* m_template;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,9 @@ void WatchVirtualKeyboardLoading(WatchSink sink) {
         return;
     }
     g_previous = qInstallMessageHandler(OnQtMessage);
+    // Every field asks for no word prediction, so the keyboard never needs a spelling dictionary: its
+    // warning that one is missing would only mislead.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.virtualkeyboard.hunspell.warning=false"));
 }
 
 }  // namespace editusr

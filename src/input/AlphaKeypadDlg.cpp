@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "gui/QtText.h"
+#include "gui/SoftInputPanelService.h"
 #include "resources/ResourceIds.h"
 
 namespace editusr {
@@ -39,6 +40,8 @@ bool CAlphaKeypadDlg::OnInitDialog() {
     if (auto* edit = ControlAs<QLineEdit>(IDC_KEYPAD_VALUE)) {
         if (m_passwordMode) edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(32767);  // the most a line edit holds
+        // The keypad is the way to type here: a tap on its value never brings up the soft input panel.
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     }
     // The title.
     if (!m_title.empty()) setWindowTitle(ToQString(m_title));
@@ -106,6 +109,8 @@ std::u16string OpenKeypad(const CAppSettings& settings, QWidget* parent, const s
     keypad.m_value = value;
     keypad.m_title = title;
     keypad.m_passwordMode = passwordMode;
+    // The keypad and the soft input panel are never shown at once.
+    CSoftInputPanelService::Current().Show(false);
     // Cancel, and a keypad that can't be shown (-1), leave the value as it was.
     return keypad.DoModal() == IDOK ? keypad.m_value : value;
 }

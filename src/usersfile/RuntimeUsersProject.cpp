@@ -60,13 +60,23 @@ TextStart StartOf(std::string_view text, size_t& from) {
     return text[from] == '<' ? TextStart::Xml : TextStart::NotXml;
 }
 
-void CRuntimeUsersProject::DeriveNames(const std::u16string& path, bool addExtensions) {
-    // The extension is the part after the last dot of the file name, never of a folder; a name that
-    // starts with its only dot has none.
+namespace {
+// The path without its extension: the part after the last dot of the file name, never of a folder; a name
+// that starts with its only dot has none.
+std::u16string WithoutExtension(const std::u16string& path) {
     const size_t lastSeparator = path.find_last_of(u"\\/");
     const size_t nameStart = lastSeparator == std::u16string::npos ? 0 : lastSeparator + 1;
     const size_t dot = path.find_last_of(u'.');
-    std::u16string base = dot == std::u16string::npos || dot <= nameStart ? path : path.substr(0, dot);
+    return dot == std::u16string::npos || dot <= nameStart ? path : path.substr(0, dot);
+}
+}  // namespace
+
+std::u16string CRuntimeUsersProject::UsersFilePathOf(const std::u16string& projectPath) {
+    return WithoutExtension(projectPath) + u".rtusers";
+}
+
+void CRuntimeUsersProject::DeriveNames(const std::u16string& path, bool addExtensions) {
+    std::u16string base = WithoutExtension(path);
     if (addExtensions) {
         m_usersFilePath = base + u".rtusers";
         m_descriptionFilePath = base + u".rtDesc";

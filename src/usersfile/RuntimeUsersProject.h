@@ -34,6 +34,8 @@ public:
     // folder, loads the users file (records already present stay) and, with description checks,
     // imports and deletes the description list. Returns 0.
     int Open(const std::u16string& path, bool checkDescriptions, int32_t minNameLength, int32_t minPasswordLength);
+    // The users file that Open derives from a project path: the path with the extension .rtusers.
+    static std::u16string UsersFilePathOf(const std::u16string& projectPath);
     // Opens the bound users file again with the stored checking values: deleted records come back,
     // changed ones keep their changes.
     int Reopen();

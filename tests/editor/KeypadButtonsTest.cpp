@@ -28,6 +28,8 @@ struct KeypadScript {
     std::u16string title;
     bool password = false;
     std::u16string initial;
+    bool panelHidden = false;     // the soft input panel's last call was a hide when the keypad opened
+    bool valueTakesPanel = true;  // a tap on the keypad's value would bring up the panel
 };
 
 class KeypadButtons : public EditorTest {
@@ -60,7 +62,7 @@ protected:
 
     // Runs a "..." button; the keypad it opens plays the script.
     void RunKeypad(int button, KeypadScript& script) {
-        QTimer::singleShot(0, [&script] {
+        QTimer::singleShot(0, [this, &script] {
             auto* keypad = qobject_cast<CAlphaKeypadDlg*>(QApplication::activeModalWidget());
             if (keypad == nullptr) return;
             auto* value = keypad->ControlAs<QLineEdit>(IDC_KEYPAD_VALUE);
@@ -68,6 +70,8 @@ protected:
             script.title = FromQString(keypad->windowTitle());
             script.password = value->echoMode() == QLineEdit::Password;
             script.initial = FromQString(value->text());
+            script.panelHidden = !m_panel.Calls().empty() && !m_panel.Calls().back();
+            script.valueTakesPanel = value->testAttribute(Qt::WA_InputMethodEnabled);
             for (int key : script.taps) QTest::mouseClick(keypad->Control(key), Qt::LeftButton);
             QTest::mouseClick(keypad->Control(script.close), Qt::LeftButton);
         });
@@ -221,6 +225,52 @@ TEST_F(KeypadButtons, TheSoftInputPanelFollowsTheFocusWhileShowSipIsOn) {
         dialog.FocusControl(IDC_LEVEL);
 
         EXPECT_EQ(m_panel.Calls(), showPanel ? (std::vector<bool>{true, false, true, false}) : std::vector<bool>{});
+        EXPECT_TRUE(m_messages.Calls().empty());
+    }
+}
+
+TEST_F(KeypadButtons, TheKeypadAndTheSoftInputPanelAreNeverShownAtOnce) {
+    Open();
+    Click(u"       Anna");
+    QTest::mouseClick(m_dialog->Control(IDC_DESCRIPTION), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    m_panel.PlaceAt(QRect(0, 400, 800, 200));
+    KeypadScript script{{'Q'}, IDOK};
+    RunKeypad(IDC_KEYPAD_DESCRIPTION, script);
+    ASSERT_TRUE(script.opened);
+    EXPECT_TRUE(script.panelHidden);
+    EXPECT_FALSE(script.valueTakesPanel);
+    EXPECT_EQ(StoredUser(u"Anna").Get(CUser::Description), u"Q");
+}
+
+TEST_F(KeypadButtons, ThePanelsEnterLeavesTheFieldAsLeavingItDoes) {
+    // With the panel shown, Enter commits (or checks) the field and hides the panel; the window stays open
+    // either way.
+    for (const bool panelShown : {true, false}) {
+        SCOPED_TRACE(panelShown);
+        CEditUsrDlg& dialog = Open();
+        Click(u"       Anna");
+        QWidget* field = dialog.Control(IDC_DESCRIPTION);
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        m_panel.PlaceAt(panelShown ? QRect(0, 400, 800, 200) : QRect());
+        dialog.SetControlText(IDC_DESCRIPTION, u"Shift lead");
+        m_panel.Clear();
+
+        QTest::keyClick(field, Qt::Key_Return);
+
+        EXPECT_TRUE(dialog.isVisible());
+        if (panelShown) {
+            EXPECT_FALSE(field->hasFocus());
+            EXPECT_EQ(StoredUser(u"Anna").Get(CUser::Description), u"Shift lead");
+            EXPECT_TRUE(dialog.IsControlEnabled(IDC_UNDO));
+            ASSERT_FALSE(m_panel.Calls().empty());
+            EXPECT_FALSE(m_panel.Calls().back());
+            // Back into the field: the panel comes again.
+            QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+            EXPECT_TRUE(m_panel.Calls().back());
+        } else {
+            EXPECT_TRUE(field->hasFocus()) << "without the panel, Enter is no way out of a field";
+            EXPECT_TRUE(m_panel.Calls().empty());
+        }
         EXPECT_TRUE(m_messages.Calls().empty());
     }
 }

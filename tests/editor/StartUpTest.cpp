@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "EditorTestSupport.h"
@@ -220,6 +221,34 @@ TEST_F(StartUp, CancelAndTheCloseBoxCloseTheWindow) {
         EXPECT_TRUE(dialog.isNull());
         EXPECT_EQ(app.MainWindow(), nullptr);
         EXPECT_TRUE(m_messages.Calls().empty());
+    }
+}
+
+TEST(StartUpLanguages, TheProjectsLanguagesAreFoundBeforeTheApplicationStarts) {
+    // Qt's options and their values are passed over; the editor's options are no part of the path.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"Line 2string.ITA", "Line 2string.DEU", "Otherstring.FRA"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const std::string project = folder.filePath(QStringLiteral("Line 2.quelprj")).toStdString();
+    const std::vector<std::u16string> line2{u"DEU", u"ITA"};
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::u16string> languages;
+    };
+    const Case cases[] = {
+        {{project}, line2},
+        {{"-platform", "offscreen", "-e", "-u4", project}, line2},
+        {{"--display", ":0", project, "-c"}, line2},
+        {{"-e"}, {}},
+        {{folder.filePath(QStringLiteral("None.quelprj")).toStdString()}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::u16string> found = CEditUsrApp::ProjectLanguages(c.arguments);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.languages) << c.arguments.front();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "gui/QtFileDialog.h"
 #include "gui/QtProfile.h"
 #include "gui/QtScreenSystem.h"
+#include "gui/QtSoftInputPanel.h"
 #include "gui/ScriptedFileDialog.h"
 #include "gui/ScriptedMessageBox.h"
 
@@ -108,6 +109,33 @@ TEST(ScreenService, PrimaryScreenIntoTheSystemSeam) {
     EXPECT_EQ(size.width, screen->size().width());
     EXPECT_EQ(size.height, screen->size().height());
     EXPECT_GT(size.width, 0);
+}
+
+TEST(SoftInputPanelService, KeysFollowTheProjectsLanguage) {
+    struct Case {
+        const char16_t* language;
+        const char* locale;  // nullptr: none
+    };
+    const Case cases[] = {
+        {u"ITA", "it_IT"}, {u"ita", "it_IT"}, {u"DEU", "de_DE"}, {u"GER", "de_DE"}, {u"FRA", "fr_FR"},
+        {u"ENG", "en_GB"}, {u"ENU", "en_US"}, {u"ESP", "es_ES"}, {u"PTB", "pt_BR"}, {u"XYZ", nullptr},
+        {u"IT", nullptr},  {u"", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QLocale> locale = LanguageLocale(c.language);
+        SCOPED_TRACE(QString::fromUtf16(c.language).toStdString());
+        ASSERT_EQ(locale.has_value(), c.locale != nullptr);
+        if (locale) {
+            EXPECT_EQ(locale->name().toStdString(), c.locale);
+        }
+    }
+
+    const std::vector<std::u16string> plant{u"ENG", u"ITA"};
+    EXPECT_EQ(PanelLocale(plant, QLocale(QLocale::Italian))->name(), QStringLiteral("it_IT")) << "the system's";
+    EXPECT_EQ(PanelLocale(plant, QLocale::c())->name(), QStringLiteral("en_GB")) << "else the first";
+    EXPECT_EQ(PanelLocale({u"XYZ", u"ITA"}, QLocale::c())->name(), QStringLiteral("it_IT")) << "the first known";
+    EXPECT_FALSE(PanelLocale({}, QLocale::c()).has_value());
+    EXPECT_FALSE(PanelLocale({u"XYZ"}, QLocale(QLocale::Italian)).has_value());
 }
 
 }  // namespace
