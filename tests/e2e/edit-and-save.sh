@@ -19,6 +19,10 @@
 #   edit-and-save.sh undo EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
 #       Marco's description typed, then Undo and Redo clicked; OK shows the review, whose Save writes the
 #       file: it holds the redone description.
+#   edit-and-save.sh panel EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
+#       On a 400x240 screen with Qt's virtual keyboard and taps only: Marco, his description, keys of the
+#       keyboard, its Enter (the description is committed and the keyboard hides), then OK: the file holds
+#       the typed text.
 #
 # OK with changes shows them first, in a window titled "Changes to save"; its Save is Alt+S.
 #
@@ -48,8 +52,13 @@ fail() {
 cp -r "$demo" "$work/Plant"
 mkdir "$work/out"
 
-# An X server of its own on a free display.
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+# An X server of its own on a free display; the virtual keyboard's run has a small panel's screen.
+screen_width=800 screen_height=600
+if [ "$mode" = panel ]; then
+    screen_width=400 screen_height=240
+    export QT_IM_MODULE=qtvirtualkeyboard
+fi
+Xvfb -displayfd 5 -screen 0 ${screen_width}x${screen_height}x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
@@ -201,6 +210,53 @@ document = json.load(open(sys.argv[1], encoding="utf-8"))
 users = {user["Name"]: user for user in document["Users"]}
 assert users["Marco"]["Description"] == "Undone and redone", users["Marco"]["Description"]
 print("saved file holds the redone description")
+PY
+    exit 0
+fi
+
+if [ "$mode" = panel ]; then
+    grep -q "virtual keyboard cannot load" "$work/editusr.log" && fail "no virtual keyboard"
+    # Points of the small window (template 103) in pixels from its client area's corner on this screen.
+    tap() {
+        xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+        sleep 0.6
+    }
+    tap 45 65                # Marco
+    tap 220 136              # his description, right of its text: the keys type at its end
+    # The keyboard lies along the bottom of the screen, as wide as it and 10/32 of that high (the shape of
+    # Qt's default keyboard style); its rows of letters are ten keys wide, the second starting half a key
+    # in and the third after the wide Shift key.
+    panel_height=$((screen_width * 10 / 32)) panel_top=$((screen_height - screen_width * 10 / 32))
+    key_at() {  # column (in tenths of the width, times 2) and height (in hundredths of the keyboard)
+        xdotool mousemove --sync $(($1 * screen_width / 20)) $((panel_top + panel_height * $2 / 100)) click 1
+        sleep 0.4
+    }
+    row1="qwertyuiop" row2="asdfghjkl" row3="zxcvbnm"
+    type_on_panel() {
+        local text=$1 i character at
+        for ((i = 0; i < ${#text}; i++)); do
+            character=${text:i:1}
+            if [ "$character" = " " ]; then key_at 10 86; continue; fi
+            at=${row1%%"$character"*}; [ "$at" != "$row1" ] && { key_at $((2 * ${#at} + 1)) 15; continue; }
+            at=${row2%%"$character"*}; [ "$at" != "$row2" ] && { key_at $((2 * ${#at} + 2)) 40; continue; }
+            at=${row3%%"$character"*}; [ "$at" != "$row3" ] && { key_at $((2 * ${#at} + 4)) 64; continue; }
+            fail "no key for '$character'"
+        done
+    }
+    type_on_panel " by panel"
+    key_at 18 86             # Enter: the description is committed and the keyboard hides
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"  # back in its place
+    tap 35 205               # OK: the review, then saved, and the program ends
+    save_in_review
+    wait_editor_end "the review's Save"
+    "$rtusers" show --json "$work/Plant/Plant.rtusers" >"$work/saved.json" || fail "rtusers cannot read the file"
+    python3 - "$work/saved.json" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+users = {user["Name"]: user for user in document["Users"]}
+assert users["Marco"]["Description"] == "Maintenance B by panel", users["Marco"]["Description"]
+print("saved file holds the description typed on the virtual keyboard")
 PY
     exit 0
 fi
