@@ -57,6 +57,9 @@ screen_width=800 screen_height=600
 if [ "$mode" = panel ]; then
     screen_width=400 screen_height=240
     export QT_IM_MODULE=qtvirtualkeyboard
+    # Xvfb has no graphics card: the keyboard's scene is drawn by Qt Quick's software renderer rather than
+    # through Mesa's software OpenGL, whose generated code keeps small blocks the leak checker cannot name.
+    export QT_QUICK_BACKEND=software
 fi
 Xvfb -displayfd 5 -screen 0 ${screen_width}x${screen_height}x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
