@@ -240,7 +240,7 @@ QWidget* CDialog::MakeControl(const ControlTemplate& control) {
 
 bool CDialog::Create() {
     if (!Build()) return false;
-    CSoftInputPanelService::Listen(this, [this] { KeepFocusClearOfPanel(); });
+    CSoftInputPanelService::Listen(this, [this] { OnPanelChanged(); });
     if (!m_initialized) {
         m_initialized = true;
         OnInitDialog();
@@ -796,6 +796,14 @@ void CDialog::HandleFocusIn(int id) {
     }
     m_focusedId = id;
     Dispatch(id, ControlEvent::FocusGained, {id, 0, -1});
+    KeepFocusClearOfPanel();
+}
+
+void CDialog::OnPanelChanged() {
+    if (m_refusesPanel && isActiveWindow() && !CSoftInputPanelService::Current().ScreenRect().isEmpty()) {
+        CSoftInputPanelService::Current().Show(false);
+        return;
+    }
     KeepFocusClearOfPanel();
 }
 

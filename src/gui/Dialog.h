@@ -175,6 +175,9 @@ protected:
     virtual int CompactLineHeight() const;
     // Whether the window was shrunk to fit the screen (and has the compact look).
     bool IsFittedToScreen() const { return m_compactLine > 0; }
+    // A window that is a way of typing itself (a keypad): the soft input panel is hidden whenever it shows
+    // while the window is active.
+    void RefuseSoftInputPanel() { m_refusesPanel = true; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -213,6 +216,8 @@ private:
     // line above it (its label) clear of the panel, as far as the screen's top allows; it moves back when the
     // panel hides.
     void KeepFocusClearOfPanel();
+    // The soft input panel showed, hid or moved.
+    void OnPanelChanged();
     // Enter in a text field while the soft input panel is shown: the field is left and the panel hidden.
     bool EndsTypingOnPanel(QWidget* widget, const QKeyEvent& key);
 
@@ -228,6 +233,7 @@ private:
     int m_focusedId = 0;
     int m_quietFocus = 0;
     int m_panelShift = 0;  // how far the window is moved up for the soft input panel
+    bool m_refusesPanel = false;
     // The compact font's line height once fitted to the screen; 0 at the template's size.
     int m_compactLine = 0;
 };

@@ -40,11 +40,12 @@ bool CAlphaKeypadDlg::OnInitDialog() {
     if (auto* edit = ControlAs<QLineEdit>(IDC_KEYPAD_VALUE)) {
         if (m_passwordMode) edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(32767);  // the most a line edit holds
-        // The keypad is the way to type here: a tap on its value never brings up the soft input panel.
-        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     }
     // The title.
     if (!m_title.empty()) setWindowTitle(ToQString(m_title));
+    // The keypad is the way to type here: the soft input panel, which a tap on the value would bring up,
+    // is kept hidden.
+    RefuseSoftInputPanel();
 
     // The keys type into the value edit and leave the focus, and the caret, where they are.
     for (const ControlTemplate& control : Template()->controls) {

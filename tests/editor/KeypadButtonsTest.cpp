@@ -29,7 +29,7 @@ struct KeypadScript {
     bool password = false;
     std::u16string initial;
     bool panelHidden = false;     // the soft input panel's last call was a hide when the keypad opened
-    bool valueTakesPanel = true;  // a tap on the keypad's value would bring up the panel
+    bool panelRefused = false;    // the panel, shown while the keypad was open, was hidden at once
 };
 
 class KeypadButtons : public EditorTest {
@@ -71,7 +71,9 @@ protected:
             script.password = value->echoMode() == QLineEdit::Password;
             script.initial = FromQString(value->text());
             script.panelHidden = !m_panel.Calls().empty() && !m_panel.Calls().back();
-            script.valueTakesPanel = value->testAttribute(Qt::WA_InputMethodEnabled);
+            m_panel.PlaceAt(QRect(0, 400, 800, 200));  // a tap on the value brings up the panel
+            script.panelRefused = !m_panel.Calls().empty() && !m_panel.Calls().back();
+            m_panel.PlaceAt({});
             for (int key : script.taps) QTest::mouseClick(keypad->Control(key), Qt::LeftButton);
             QTest::mouseClick(keypad->Control(script.close), Qt::LeftButton);
         });
@@ -238,7 +240,7 @@ TEST_F(KeypadButtons, TheKeypadAndTheSoftInputPanelAreNeverShownAtOnce) {
     RunKeypad(IDC_KEYPAD_DESCRIPTION, script);
     ASSERT_TRUE(script.opened);
     EXPECT_TRUE(script.panelHidden);
-    EXPECT_FALSE(script.valueTakesPanel);
+    EXPECT_TRUE(script.panelRefused);
     EXPECT_EQ(StoredUser(u"Anna").Get(CUser::Description), u"Q");
 }
 
