@@ -645,7 +645,9 @@ bool CheckWhereOptions(const CCliOptions& options, const CommandDeclaration& dec
         return false;
     }
     if (options.m_whereGroupGiven || options.m_whereMatchGiven || options.m_dryRun) {
-        error = std::string(options.m_dryRun ? "--dry-run" : options.m_whereGroupGiven ? "--where-group" : "--where-match") +
+        error = std::string(options.m_dryRun            ? "--dry-run"
+                            : options.m_whereGroupGiven ? "--where-group"
+                                                        : "--where-match") +
                 " goes with --where-status";
         return false;
     }
@@ -665,11 +667,13 @@ std::string CommandWords(const CLI::App& app) {
 
 bool ParseStatusOption(const std::string& text, bool allowAll, StatusFilter& filter, int& days) {
     days = kDefaultExpiringDays;
-    static const std::pair<const char*, StatusFilter> kNames[] = {
-        {"locked", StatusFilter::Locked},         {"disabled", StatusFilter::Disabled},
-        {"expired", StatusFilter::Expired},       {"expiring", StatusFilter::Expiring},
-        {"must-change", StatusFilter::MustChange}, {"unknown", StatusFilter::Unknown},
-        {"all", StatusFilter::All}};
+    static const std::pair<const char*, StatusFilter> kNames[] = {{"locked", StatusFilter::Locked},
+                                                                  {"disabled", StatusFilter::Disabled},
+                                                                  {"expired", StatusFilter::Expired},
+                                                                  {"expiring", StatusFilter::Expiring},
+                                                                  {"must-change", StatusFilter::MustChange},
+                                                                  {"unknown", StatusFilter::Unknown},
+                                                                  {"all", StatusFilter::All}};
     for (const auto& [name, value] : kNames)
         if (text == name) {
             filter = value;

@@ -72,8 +72,8 @@ int ListCommand(const CCliOptions& options) {
     }
     std::string out;
     ForEachMatch(project.m_users, query, [&](std::u16string_view, const CUser& user) {
-        out += Who(user.Get(CUser::GroupName), user.Get(CUser::Name)) + ": " + StatesText(StatesOf(user, query.now, days)) +
-               '\n';
+        out += Who(user.Get(CUser::GroupName), user.Get(CUser::Name)) + ": " +
+               StatesText(StatesOf(user, query.now, days)) + '\n';
     });
     return Emit(out, kOk);
 }
@@ -89,8 +89,9 @@ std::vector<std::string> ExpiryLines(const CUserList& users, int expiringDays) {
         else if (states & kStateExpiring)
             lines.push_back(who + ": password expires at " + ExpiryText(user));
         else if (states & kStateUnknown)
-            lines.push_back(who + ": password expiry unknown: ExpDaysPassw '" + TerminalText(user.Get(CUser::ExpDaysPassw)) +
-                            "', TimePassword '" + TerminalText(user.Get(CUser::TimePassword)) + "'");
+            lines.push_back(who + ": password expiry unknown: ExpDaysPassw '" +
+                            TerminalText(user.Get(CUser::ExpDaysPassw)) + "', TimePassword '" +
+                            TerminalText(user.Get(CUser::TimePassword)) + "'");
     });
     return lines;
 }

@@ -83,8 +83,8 @@ bool GroupStored(const CRecordEditor& editor, std::u16string_view group) {
 
 }  // namespace
 
-CBulkResult ChangeUsers(CRecordEditor& editor, const std::vector<std::u16string>& names,
-                        const UserFieldValues& fields, const CUserRules& rules) {
+CBulkResult ChangeUsers(CRecordEditor& editor, const std::vector<std::u16string>& names, const UserFieldValues& fields,
+                        const CUserRules& rules) {
     CBulkResult result;
     UserFieldValues values = fields;
     bool rulesTouched = false;

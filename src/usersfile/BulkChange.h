@@ -48,8 +48,8 @@ struct CBulkResult {
 // Sets the fields of each user stored under one of the names, as one step of the editor's history (when
 // it has one). Refused, changing nothing, as BulkRefusal says. A GroupName must name a stored group
 // exactly or, when only one matches, ignoring case (users join their group ignoring case).
-CBulkResult ChangeUsers(CRecordEditor& editor, const std::vector<std::u16string>& names,
-                        const UserFieldValues& fields, const CUserRules& rules);
+CBulkResult ChangeUsers(CRecordEditor& editor, const std::vector<std::u16string>& names, const UserFieldValues& fields,
+                        const CUserRules& rules);
 
 // The users, each changed as it is to be stored under its Name, as one step of the editor's history: the
 // general form of ChangeUsers, for changes that differ from user to user (rtusers' --access keeps each

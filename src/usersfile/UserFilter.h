@@ -21,11 +21,11 @@ enum class StatusFilter { All, Locked, Disabled, Expired, Expiring, MustChange, 
 UserStates StatesOfFilter(StatusFilter filter);
 
 struct CUserQuery {
-    std::u16string text;                           // empty: any user
-    StatusFilter status = StatusFilter::All;       //
-    int expiringDays = kDefaultExpiringDays;       // for Expiring
-    LocalTime now;                                 // for Expired, Expiring and Unknown
-    std::optional<std::u16string> group;           // only users of this group, ignoring case
+    std::u16string text;                      // empty: any user
+    StatusFilter status = StatusFilter::All;  //
+    int expiringDays = kDefaultExpiringDays;  // for Expiring
+    LocalTime now;                            // for Expired, Expiring and Unknown
+    std::optional<std::u16string> group;      // only users of this group, ignoring case
 };
 
 class CUserMatcher {

@@ -65,8 +65,8 @@ std::optional<LocalTime> ReadPasswordTime(std::u16string_view text) {
         !ReadNumber(text, at, 2, u'T', t.day) || !ReadNumber(text, at, 2, u':', t.hour) ||
         !ReadNumber(text, at, 2, u':', t.minute) || !ReadNumber(text, at, 2, u'Z', t.second) || at != text.size())
         return std::nullopt;
-    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) ||
-        t.hour > 23 || t.minute > 59 || t.second > 59)
+    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) || t.hour > 23 ||
+        t.minute > 59 || t.second > 59)
         return std::nullopt;
     return t;
 }

@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 using namespace testing_cli;
 using namespace status_cases;
 
-static_assert(kStatusNow.year == kTestNow.year && kStatusNow.day == kTestNow.day && kStatusNow.second == kTestNow.second,
+static_assert(kStatusNow.year == kTestNow.year && kStatusNow.day == kTestNow.day &&
+                  kStatusNow.second == kTestNow.second,
               "the table is read at the clock of the in-process runs");
 
 std::string StatesText(UserStates states) {
@@ -214,7 +215,8 @@ TEST_F(Status, CheckExpiryForANightlyJob) {
 TEST_F(Status, BulkSetChangesEveryMatchingUserAndOnlyTheFieldsGiven) {
     const auto before = Load();
     const std::string bytes = Slurp(File());
-    const Outcome dry = Run({"user", "set", "FILE", "--where-status", "locked", "--CannotBeChanged", "false", "--dry-run"});
+    const Outcome dry =
+        Run({"user", "set", "FILE", "--where-status", "locked", "--CannotBeChanged", "false", "--dry-run"});
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_EQ(Slurp(File()), bytes);
     size_t locked = 0;
@@ -227,8 +229,8 @@ TEST_F(Status, BulkSetChangesEveryMatchingUserAndOnlyTheFieldsGiven) {
 
     const Outcome unlock = Run({"user", "set", "FILE", "--where-status", "locked", "--CannotBeChanged", "false"});
     ASSERT_EQ(unlock.exitCode, 0) << unlock.err;
-    EXPECT_EQ(unlock.out, "Changed " + std::to_string(locked) + " users (of " + std::to_string(locked) +
-                              " matching users).\n");
+    EXPECT_EQ(unlock.out,
+              "Changed " + std::to_string(locked) + " users (of " + std::to_string(locked) + " matching users).\n");
     const auto after = Load();
     after->m_users.ForEach([&](std::u16string_view name, const CUser& user) {
         CUser expected = before->m_users.GetUser(name);
@@ -260,16 +262,22 @@ TEST_F(Status, BulkSetIsCheckedAsASaveAndRefusesWhatItCannotDo) {
         const char* message;
     } cases[] = {
         // One description for many, with descriptions that must be unique.
-        {{"user", "set", "FILE", "-e", "--where-status", "all", "--Description", "Same"}, 1, "Description already present"},
+        {{"user", "set", "FILE", "-e", "--where-status", "all", "--Description", "Same"},
+         1,
+         "Description already present"},
         {{"user", "set", "FILE", "--where-status", "all", "--group", "Nowhere"}, 1, "no group named 'Nowhere'"},
-        {{"user", "set", "FILE", "--where-status", "all", "--where-group", "Nowhere", "--Email", "x"}, 1,
+        {{"user", "set", "FILE", "--where-status", "all", "--where-group", "Nowhere", "--Email", "x"},
+         1,
          "no group named 'Nowhere'"},
         {{"user", "set", "FILE", "--where-status", "all"}, 2, "nothing to change"},
-        {{"user", "set", "FILE", "--where-status", "sleepy", "--Email", "x"}, 2,
+        {{"user", "set", "FILE", "--where-status", "sleepy", "--Email", "x"},
+         2,
          "--where-status takes all, locked, disabled, expired, expiring[=DAYS], must-change or unknown"},
         {{"user", "set", "FILE", "Clerk", "--where-status", "all", "--Email", "x"}, 2, "not both"},
         {{"user", "set", "FILE", "--where-match", "x", "--Email", "x"}, 2, "expected a users file and a name"},
-        {{"user", "set", "FILE", "Clerk", "--where-match", "x", "--Email", "x"}, 2, "--where-match goes with --where-status"},
+        {{"user", "set", "FILE", "Clerk", "--where-match", "x", "--Email", "x"},
+         2,
+         "--where-match goes with --where-status"},
         {{"user", "set", "FILE", "Clerk", "--dry-run"}, 2, "--dry-run goes with --where-status"},
         {{"user", "set", "FILE", "--where-status", "all", "--password-stdin"}, 2, "one user at a time"},
         {{"user", "set", "FILE", "--where-status", "all", "--Name", "x"}, 2, "Name"},

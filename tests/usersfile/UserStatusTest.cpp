@@ -61,10 +61,10 @@ TEST(UserStatus, PasswordTimesAreReadPaddedOrNot) {
     EXPECT_EQ(SecondsOf({1901, 1, 1, 0, 0, 0}) - SecondsOf({1900, 1, 1, 0, 0, 0}), 365 * 86400);
     EXPECT_EQ(SecondsOf({1, 1, 1, 0, 0, 1}), 1);
     // And back, over leap days and the ends of months and years.
-    for (const LocalTime& t : {LocalTime{2024, 2, 29, 23, 59, 59}, LocalTime{2024, 3, 1, 0, 0, 0},
-                               LocalTime{2023, 2, 28, 12, 0, 0}, LocalTime{2000, 2, 29, 1, 2, 3},
-                               LocalTime{1900, 3, 1, 0, 0, 0}, LocalTime{2026, 12, 31, 23, 59, 59},
-                               LocalTime{1, 1, 1, 0, 0, 0}, LocalTime{9999, 12, 31, 23, 59, 59}}) {
+    for (const LocalTime& t :
+         {LocalTime{2024, 2, 29, 23, 59, 59}, LocalTime{2024, 3, 1, 0, 0, 0}, LocalTime{2023, 2, 28, 12, 0, 0},
+          LocalTime{2000, 2, 29, 1, 2, 3}, LocalTime{1900, 3, 1, 0, 0, 0}, LocalTime{2026, 12, 31, 23, 59, 59},
+          LocalTime{1, 1, 1, 0, 0, 0}, LocalTime{9999, 12, 31, 23, 59, 59}}) {
         const LocalTime back = TimeOfSeconds(SecondsOf(t));
         EXPECT_EQ(CRecordEditor::PasswordTimeStamp(back), CRecordEditor::PasswordTimeStamp(t));
     }
@@ -108,7 +108,8 @@ protected:
         query.status = status;
         query.now = kStatusNow;
         std::string names;
-        for (const std::u16string& name : MatchingUsers(m_users, query)) names += (names.empty() ? "" : " ") + Utf16ToUtf8(name);
+        for (const std::u16string& name : MatchingUsers(m_users, query))
+            names += (names.empty() ? "" : " ") + Utf16ToUtf8(name);
         return names;
     }
     CUserList m_users;
@@ -120,17 +121,17 @@ TEST_F(Search, TextInNameDescriptionEmailOrGroupIgnoringCase) {
         const char* found;
     } cases[] = {
         {u"", "Anna Bob Carla Jürgen Σίσυφος"},
-        {u"ANN", "Anna"},                       // name (and description)
-        {u"bianchi", "Bob"},                    // description
-        {u"plant.EX", "Anna Bob"},              // e-mail, in either case
-        {u"operators", "Anna Carla"},           // group
-        {u"JÜRG", "Jürgen"},                    // not ASCII: folded
-        {u"STRASSE", "Jürgen"},                 // full folding: ß is ss
-        {u"σίσυφοσ", "Σίσυφος"},                // final sigma
-        {u"ομάδα", "Σίσυφος"},                  // group not in ASCII
-        {u"SISYPHUS", "Σίσυφος"},               // ASCII text of a user with a name that is not
+        {u"ANN", "Anna"},              // name (and description)
+        {u"bianchi", "Bob"},           // description
+        {u"plant.EX", "Anna Bob"},     // e-mail, in either case
+        {u"operators", "Anna Carla"},  // group
+        {u"JÜRG", "Jürgen"},           // not ASCII: folded
+        {u"STRASSE", "Jürgen"},        // full folding: ß is ss
+        {u"σίσυφοσ", "Σίσυφος"},       // final sigma
+        {u"ομάδα", "Σίσυφος"},         // group not in ASCII
+        {u"SISYPHUS", "Σίσυφος"},      // ASCII text of a user with a name that is not
         {u"nobody", ""},
-        {u"anna rossi x", ""},                  // longer than every field
+        {u"anna rossi x", ""},  // longer than every field
     };
     for (const Case& c : cases) EXPECT_EQ(Found(c.text), c.found) << Utf16ToUtf8(c.text);
 }
@@ -142,8 +143,8 @@ TEST_F(Search, StatusFilterWithAndWithoutText) {
     EXPECT_EQ(Found(u"", StatusFilter::Expired), "");
     // The filter reads each user as StatesOf does: every table case is found by the filter of its states.
     const std::pair<StatusFilter, UserState> filters[] = {
-        {StatusFilter::Locked, kStateLocked},     {StatusFilter::Disabled, kStateDisabled},
-        {StatusFilter::Expired, kStateExpired},   {StatusFilter::Expiring, kStateExpiring},
+        {StatusFilter::Locked, kStateLocked},         {StatusFilter::Disabled, kStateDisabled},
+        {StatusFilter::Expired, kStateExpired},       {StatusFilter::Expiring, kStateExpiring},
         {StatusFilter::MustChange, kStateMustChange}, {StatusFilter::Unknown, kStateUnknown}};
     for (const StatusCase& c : kStatusCases) {
         for (const auto& [filter, state] : filters) {
@@ -198,7 +199,8 @@ protected:
 TEST_F(Bulk, UnlockIsOneUndoStepAndChangesOnlyItsField) {
     CUserList before;
     m_users.CopyTo(before);
-    const CBulkResult result = ApplyBulkAction(m_editor, {u"U0", u"U1", u"U2", u"U2", u"missing"}, BulkAction::Unlock, {});
+    const CBulkResult result =
+        ApplyBulkAction(m_editor, {u"U0", u"U1", u"U2", u"U2", u"missing"}, BulkAction::Unlock, {});
     EXPECT_EQ(result.refusal, BulkRefusal::None);
     // U1 was unlocked already; U2 named twice counts once; a name not stored is passed over.
     EXPECT_EQ(result.changed, (std::vector<std::u16string>{u"U0", u"U2"}));
@@ -223,8 +225,10 @@ TEST_F(Bulk, EveryActionSetsItsField) {
         CUser::Field field;
         std::u16string_view value;
     } cases[] = {
-        {BulkAction::Lock, CUser::CannotBeChanged, u"true"},   {BulkAction::Unlock, CUser::CannotBeChanged, u"false"},
-        {BulkAction::Disable, CUser::AccDisabled, u"true"},    {BulkAction::Enable, CUser::AccDisabled, u"false"},
+        {BulkAction::Lock, CUser::CannotBeChanged, u"true"},
+        {BulkAction::Unlock, CUser::CannotBeChanged, u"false"},
+        {BulkAction::Disable, CUser::AccDisabled, u"true"},
+        {BulkAction::Enable, CUser::AccDisabled, u"false"},
         {BulkAction::MustChangePassword, CUser::MustChangePassword, u"true"},
     };
     for (const Case& c : cases) {
