@@ -136,6 +136,25 @@ TEST_F(Search, TextInNameDescriptionEmailOrGroupIgnoringCase) {
     for (const Case& c : cases) EXPECT_EQ(Found(c.text), c.found) << Utf16ToUtf8(c.text);
 }
 
+TEST(SearchText, FoundAtEveryPlaceAndThroughTheFullFolding) {
+    struct Case {
+        std::u16string_view text, typed;
+        bool found;
+    } cases[] = {
+        {u"abcdefghij", u"A", true},       {u"abcdefghij", u"J", true},        {u"abcdefghij", u"HIJ", true},
+        {u"abcdefghij", u"defg", true},    {u"abcdefghij", u"ijk", false},     {u"abc", u"ABC", true},
+        {u"ab", u"abc", false},            {u"", u"a", false},                 {u"abc", u"", true},
+        {u"a@b`c", u"`", true},            {u"a@b`c", u"@B", true},            {u"A@B", u"`b", false},
+        {u"xxxxAxxxxB", u"ab", false},     {u"xxxxxxxAB", u"ab", true},        {u"Straße", u"STRASSE", true},
+        {u"Straße", u"ss", true},     {u"Ärger im Büro", u"BÜRO", true},  {u"Office Ölwerk", u"office", true},
+        {u"ÖÖÖÖ", u"öö", true},            {u"Kelvin K", u"k", true},     {u"𝐀x", u"X", true},
+        {u"𐐀 Deseret", u"𐐨", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CUserMatcher::ContainsFolded(c.text, FoldCase(c.typed)), c.found)
+            << Utf16ToUtf8(c.text) << " / " << Utf16ToUtf8(c.typed);
+}
+
 TEST_F(Search, StatusFilterWithAndWithoutText) {
     EXPECT_EQ(Found(u"", StatusFilter::Locked), "Carla");
     EXPECT_EQ(Found(u"oper", StatusFilter::Locked), "Carla");
