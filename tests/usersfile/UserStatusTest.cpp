@@ -147,7 +147,7 @@ TEST(SearchText, FoundAtEveryPlaceAndThroughTheFullFolding) {
         {u"a@b`c", u"`", true},            {u"a@b`c", u"@B", true},            {u"A@B", u"`b", false},
         {u"xxxxAxxxxB", u"ab", false},     {u"xxxxxxxAB", u"ab", true},        {u"Straße", u"STRASSE", true},
         {u"Straße", u"ss", true},     {u"Ärger im Büro", u"BÜRO", true},  {u"Office Ölwerk", u"office", true},
-        {u"ÖÖÖÖ", u"öö", true},            {u"Kelvin K", u"k", true},     {u"𝐀x", u"X", true},
+        {u"ÖÖÖÖ", u"öö", true},            {u"Temp K", u"k", true},     {u"𝐀x", u"X", true},
         {u"𐐀 Deseret", u"𐐨", true},
     };
     for (const Case& c : cases)
