@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "cli/RecordFields.h"
 #include "platform/TerminalText.h"
@@ -21,12 +22,15 @@ constexpr const char* kShowUsage =
     "      export (which import takes) with \"UsersOfNoGroup\" and \"UsersNotRead\" added.\n";
 
 constexpr const char* kCheckUsage =
-    "  check FILE [-e] [-uN] [-pN] [--descriptions LIST]\n"
+    "  check FILE [-e] [-uN] [-pN] [--descriptions LIST] [--expiry [DAYS]]\n"
     "      Check every user against the rules the editor applies when saving: unique descriptions\n"
     "      (-e), minimum lengths of names and descriptions (-uN) and of passwords (-pN), and with\n"
     "      --descriptions the descriptions already used in the HMI project (a .rtDesc file).\n"
     "      Also lists the users the editor would not write back on saving: users of no group,\n"
     "      repeated user names (the later ones) and users with an empty name.\n"
+    "      With --expiry also every user whose password has expired, with DAYS also those whose\n"
+    "      password expires within DAYS days, and those whose expiry cannot be read (see list),\n"
+    "      for a nightly job that mails the list.\n"
     "      One line per violation; exit status 1 when there is any.\n";
 
 constexpr const char* kConvertUsage =
@@ -41,7 +45,13 @@ constexpr const char* kUserAddUsage =
     "      then the given fields.\n";
 constexpr const char* kUserSetUsage =
     "  user set FILE NAME [--group G] [--FIELD VALUE ...] [--password-stdin] [--numeric-password-stdin]\n"
-    "      Change fields of a user; --group moves it to another group.\n";
+    "      Change fields of a user; --group moves it to another group.\n"
+    "  user set FILE --where-status S [--where-group G] [--where-match TEXT] [--group G] [--FIELD VALUE ...]\n"
+    "           [--dry-run]\n"
+    "      The same change to every user that matches, chosen as list chooses them (S as list's\n"
+    "      --status, or all), with a count; only the fields given change. One check and one save\n"
+    "      for all of them. --dry-run lists the users and writes nothing. Passwords are set one\n"
+    "      user at a time.\n";
 constexpr const char* kUserDeleteUsage = "  user delete FILE NAME\n";
 constexpr const char* kUserRenameUsage =
     "  user rename FILE OLD NEW\n"
@@ -108,6 +118,21 @@ constexpr const char* kImportUsage =
     "      --dry-run), 0 when not. A missing FILE is created.\n"
     "      -e, -uN, -pN, --encrypt, --plain and --drop-unsaved as for the editing commands.\n";
 
+constexpr const char* kListUsage =
+    "  list FILE [--status S] [--group G] [--match TEXT] [--json]\n"
+    "      One line per user: group\\user and its states: locked (CannotBeChanged), disabled\n"
+    "      (AccDisabled), must-change (MustChangePassword), expired (TimePassword plus ExpDaysPassw\n"
+    "      days lies before now), expiring (expires within 7 days, or DAYS with expiring=DAYS) and\n"
+    "      unknown (ExpDaysPassw is above 0 but TimePassword is no time, or ExpDaysPassw is no\n"
+    "      number); \"-\" for none. Flags count only as exactly true. A password expires only when\n"
+    "      the user's own ExpDaysPassw is above 0; the group's ExpiringDaysPassword is not used.\n"
+    "      TimePassword is local time (the Z is written, not meant): year-month-dayThour:min:secZ.\n"
+    "      --status S shows the users in state S (locked, disabled, expired, expiring[=DAYS],\n"
+    "      must-change, unknown), --group G those of group G (ignoring case), --match TEXT those\n"
+    "      whose name, description, e-mail or group holds TEXT ignoring case. --json writes an\n"
+    "      array of {\"Name\", \"Group\", \"States\": [...], \"Expires\"} (Expires: when the\n"
+    "      password expires, as TimePassword is written; null when it does not or cannot be told).\n";
+
 constexpr const char* kDiffUsage =
     "  diff A B [--json]\n"
     "      Groups and users added, deleted and changed (field by field) from A to B, plain or\n"
@@ -149,6 +174,9 @@ enum OptionSet : unsigned {
     kOutput = 1u << 10,       // -o OUT
     kImportMode = 1u << 11,   // --mode merge|replace, --dry-run, --exit-code
     kCsvOutput = 1u << 12,    // --bom, --delimiter
+    kListFilter = 1u << 13,   // --status, --group, --match
+    kWhere = 1u << 14,        // --where-status, --where-group, --where-match, --dry-run
+    kExpiry = 1u << 15,       // --expiry [DAYS]
     kWrites = kRules | kForm | kDropUnsaved,
 };
 
@@ -166,7 +194,7 @@ struct CommandDeclaration {
 const std::vector<CommandDeclaration>& Commands() {
     static const std::vector<CommandDeclaration> commands = {
         {CliCommand::Show, "show", {"FILE"}, "one users file", kShowUsage, kJson | kSecrets},
-        {CliCommand::Check, "check", {"FILE"}, "one users file", kCheckUsage, kRules | kDescriptions},
+        {CliCommand::Check, "check", {"FILE"}, "one users file", kCheckUsage, kRules | kDescriptions | kExpiry},
         {CliCommand::Convert, "convert", {"IN", "OUT"}, "an input and an output file", kConvertUsage, kForm},
         {CliCommand::UserAdd,
          "user add",
@@ -179,7 +207,7 @@ const std::vector<CommandDeclaration>& Commands() {
          {"FILE", "NAME"},
          "a users file and a name",
          kUserSetUsage,
-         kWrites | kDescriptions | kUserFields},
+         kWrites | kDescriptions | kUserFields | kWhere},
         {CliCommand::UserDelete, "user delete", {"FILE", "NAME"}, "a users file and a name", kUserDeleteUsage, kWrites},
         {CliCommand::UserRename,
          "user rename",
@@ -224,6 +252,7 @@ const std::vector<CommandDeclaration>& Commands() {
          kImportUsage,
          kWrites | kFormat | kImportMode},
         {CliCommand::Diff, "diff", {"A", "B"}, "two users files", kDiffUsage, kJson},
+        {CliCommand::List, "list", {"FILE"}, "one users file", kListUsage, kJson | kListFilter},
     };
     return commands;
 }
@@ -360,11 +389,13 @@ private:
         app->group("Commands");
         m_topics[app] = declared.command;
         CCliOptions& o = m_options;
-        for (const char* operand : declared.operands)
-            app->add_option_function<std::string>(operand,
-                                                  [&o](const std::string& value) { o.m_files.push_back(value); })
-                ->required()
-                ->type_name("");
+        for (const char* operand : declared.operands) {
+            CLI::Option* option = app->add_option_function<std::string>(
+                operand, [&o](const std::string& value) { o.m_files.push_back(value); });
+            option->type_name("");
+            // With --where-status the users are chosen by the conditions instead of by NAME.
+            if (!(declared.options & kWhere) || operand == declared.operands.front()) option->required();
+        }
 
         app->add_option("--key-file", o.m_keyFile, kKeyFileHelp)->type_name("F");
         app->add_option("--wait", o.m_waitSeconds, kWaitHelp)
@@ -448,6 +479,62 @@ private:
                 ->check(Takes([](const std::string& v) { return DelimiterNamed(v) != 0; },
                               "takes comma, semicolon or tab"));
         }
+        const auto statusCheck = [](bool allowAll) {
+            return Takes(
+                [allowAll](const std::string& v) {
+                    StatusFilter filter;
+                    int days = 0;
+                    return ParseStatusOption(v, allowAll, filter, days);
+                },
+                std::string("takes ") + (allowAll ? "all, " : "") +
+                    "locked, disabled, expired, expiring[=DAYS], must-change or unknown");
+        };
+        if (set & kListFilter) {
+            app->add_option("--status", o.m_status, "only the users in this state")
+                ->type_name("S")
+                ->check(statusCheck(false));
+            app->add_option_function<std::string>(
+                   "--group",
+                   [&o](const std::string& value) {
+                       o.m_group = value;
+                       o.m_groupGiven = true;
+                   },
+                   "only the users of group G (ignoring case)")
+                ->type_name("G");
+            app->add_option_function<std::string>(
+                   "--match",
+                   [&o](const std::string& value) {
+                       o.m_match = value;
+                       o.m_matchGiven = true;
+                   },
+                   "only the users whose name, description, e-mail or group holds TEXT (ignoring case)")
+                ->type_name("TEXT");
+        }
+        if (set & kWhere) {
+            app->add_option("--where-status", o.m_whereStatus, "change every user in this state (all: any)")
+                ->type_name("S")
+                ->check(statusCheck(true));
+            app->add_option_function<std::string>(
+                   "--where-group",
+                   [&o](const std::string& value) {
+                       o.m_whereGroup = value;
+                       o.m_whereGroupGiven = true;
+                   },
+                   "only the users of group G (ignoring case)")
+                ->type_name("G");
+            app->add_option_function<std::string>(
+                   "--where-match",
+                   [&o](const std::string& value) {
+                       o.m_whereMatch = value;
+                       o.m_whereMatchGiven = true;
+                   },
+                   "only the users whose name, description, e-mail or group holds TEXT")
+                ->type_name("TEXT");
+            app->add_flag("--dry-run", o.m_dryRun, "list the users that would change, write nothing");
+        }
+        if (set & kExpiry)
+            app->add_flag("--expiry", o.m_expiry,
+                          "also report expired passwords; with DAYS (--expiry 7) those expiring within DAYS days");
         app->footer(parent != &m_root ? std::string(kEditDetails) + "\n" + kExitStatus : std::string(kExitStatus));
     }
 
@@ -523,15 +610,47 @@ bool CheckTextArguments(const CCliOptions& options, const CommandDeclaration& de
     };
     const std::string words = declared.words;
     const std::string record = words.substr(0, words.find(' '));
-    if (record == "user" || record == "group") {
+    if ((record == "user" || record == "group") && options.m_files.size() > 1) {
         const bool rename = declared.operands.size() == 3;
         if (!check(options.m_files[1], rename ? "the old " + record + " name" : "the " + record + " name"))
             return false;
         if (rename && !check(options.m_files[2], "the new " + record + " name")) return false;
     }
     if (options.m_groupGiven && !check(options.m_group, "the group name of --group")) return false;
+    if (options.m_whereGroupGiven && !check(options.m_whereGroup, "the group name of --where-group")) return false;
+    if (options.m_matchGiven && !check(options.m_match, "the text of --match")) return false;
+    if (options.m_whereMatchGiven && !check(options.m_whereMatch, "the text of --where-match")) return false;
     for (const auto& [name, value] : options.m_fields)
         if (!check("--" + name, "the option") || !check(value, "the value of --" + name)) return false;
+    return true;
+}
+
+// user set chooses its users by NAME or by --where-status, never both; the other conditions and --dry-run
+// go with --where-status, and passwords are never set for many users at once.
+bool CheckWhereOptions(const CCliOptions& options, const CommandDeclaration& declared, std::string& error) {
+    if (!(declared.options & kWhere)) return true;
+    if (options.Bulk()) {
+        if (options.m_files.size() > 1) {
+            error = "give a NAME or --where-status, not both";
+            return false;
+        }
+        if (options.m_passwordStdin || options.m_numericPasswordStdin) {
+            error = "passwords are set one user at a time: --password-stdin does not go with --where-status";
+            return false;
+        }
+        return true;
+    }
+    if (options.m_files.size() < declared.operands.size()) {
+        error = std::string("expected ") + declared.operandText + " (or --where-status S)";
+        return false;
+    }
+    if (options.m_whereGroupGiven || options.m_whereMatchGiven || options.m_dryRun) {
+        error = std::string(options.m_dryRun            ? "--dry-run"
+                            : options.m_whereGroupGiven ? "--where-group"
+                                                        : "--where-match") +
+                " goes with --where-status";
+        return false;
+    }
     return true;
 }
 
@@ -546,6 +665,28 @@ std::string CommandWords(const CLI::App& app) {
 
 }  // namespace
 
+bool ParseStatusOption(const std::string& text, bool allowAll, StatusFilter& filter, int& days) {
+    days = kDefaultExpiringDays;
+    static const std::pair<const char*, StatusFilter> kNames[] = {{"locked", StatusFilter::Locked},
+                                                                  {"disabled", StatusFilter::Disabled},
+                                                                  {"expired", StatusFilter::Expired},
+                                                                  {"expiring", StatusFilter::Expiring},
+                                                                  {"must-change", StatusFilter::MustChange},
+                                                                  {"unknown", StatusFilter::Unknown},
+                                                                  {"all", StatusFilter::All}};
+    for (const auto& [name, value] : kNames)
+        if (text == name) {
+            filter = value;
+            return value != StatusFilter::All || allowAll;
+        }
+    const std::string prefix = "expiring=";
+    int32_t given = 0;
+    if (text.rfind(prefix, 0) != 0 || !ParseNumber(text.substr(prefix.size()), given)) return false;
+    filter = StatusFilter::Expiring;
+    days = given;
+    return true;
+}
+
 std::string CliUsage(CliCommand command) {
     CCliOptions unused;
     CCommandLine line(unused);
@@ -556,9 +697,33 @@ std::string CliUsage(CliCommand command) {
     return app->help(path);
 }
 
-bool ParseCliOptions(const std::vector<std::string>& arguments, CCliOptions& options, std::string& error) {
+bool ParseCliOptions(const std::vector<std::string>& given, CCliOptions& options, std::string& error) {
     options = CCliOptions();
     CCommandLine line(options);
+    // check --expiry takes DAYS when a whole number follows it (--expiry 7 or --expiry=7): the option
+    // itself is a flag, so that a FILE after it is never taken for its value.
+    std::vector<std::string> arguments;
+    std::optional<int32_t> expiryDays;
+    for (size_t i = 0; i < given.size(); ++i) {
+        int32_t days = 0;
+        if (given[i] == "--") {
+            arguments.insert(arguments.end(), given.begin() + static_cast<std::ptrdiff_t>(i), given.end());
+            break;
+        }
+        if (given[i] == "--expiry" && i + 1 < given.size() && ParseNumber(given[i + 1], days)) {
+            expiryDays = days;
+            arguments.push_back(given[i++]);
+        } else if (given[i].rfind("--expiry=", 0) == 0) {
+            if (!ParseNumber(given[i].substr(9), days)) {
+                error = "--expiry takes a whole number of days, not '" + TerminalBytes(given[i].substr(9)) + "'";
+                return false;
+            }
+            expiryDays = days;
+            arguments.push_back("--expiry");
+        } else {
+            arguments.push_back(given[i]);
+        }
+    }
 
     // The command words are the first words that are neither options nor their values; CLI11 reads
     // them first, as the options may come before them.
@@ -625,6 +790,14 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, CCliOptions& opt
     if (options.m_encrypt && options.m_plain) {
         error = "--encrypt and --plain exclude each other: give one";
         return false;
+    }
+    if (!CheckWhereOptions(options, declared, error)) return false;
+    if (expiryDays) {
+        if (!options.m_expiry) {
+            error = "DAYS follows --expiry";
+            return false;
+        }
+        options.m_expiryDays = *expiryDays;
     }
     return CheckTextArguments(options, declared, error);
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "usersfile/UserFilter.h"
+
 namespace editusr {
 
 enum class CliCommand {
@@ -27,6 +29,7 @@ enum class CliCommand {
     Export,
     Import,
     Diff,
+    List,
     UserCommands,   // as a help topic only: the user commands together
     GroupCommands,  // as a help topic only: the group commands together
 };
@@ -63,7 +66,25 @@ struct CCliOptions {
     bool m_exitCode = false;  // --exit-code: import exits with 1 when it changed the file (or would)
     bool m_bom = false;       // --bom: a CSV export starts with a UTF-8 byte-order mark
     char m_delimiter = ',';   // --delimiter: the cell separator of a CSV export
+
+    // list: which users (--group G above is the group they belong to).
+    std::string m_status;  // --status S: locked, disabled, expired, expiring[=DAYS], must-change, unknown
+    std::string m_match;   // --match TEXT
+    bool m_matchGiven = false;
+    // user set over every matching user (--dry-run above lists them).
+    std::string m_whereStatus;  // --where-status S: as --status, or all
+    std::string m_whereGroup;   // --where-group G
+    std::string m_whereMatch;   // --where-match TEXT
+    bool m_whereGroupGiven = false, m_whereMatchGiven = false;
+    bool Bulk() const { return !m_whereStatus.empty(); }
+    // check --expiry [DAYS].
+    bool m_expiry = false;
+    int32_t m_expiryDays = 0;
 };
+
+// A --status or --where-status value read: the state asked for, with the days of expiring=DAYS (7 when
+// not given). False when it is none of them; "all" only where allowAll.
+bool ParseStatusOption(const std::string& text, bool allowAll, StatusFilter& filter, int& days);
 
 // Parses the arguments after the program name. False with a message in error when they do not fit
 // the command: an unknown option, an option of another command, a missing value or the wrong number of

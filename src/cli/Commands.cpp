@@ -83,6 +83,8 @@ int RunCommand(const std::vector<std::string>& arguments, CLineInput& input) {
             return ImportCommand(options, input);
         case CliCommand::Diff:
             return DiffCommand(options);
+        case CliCommand::List:
+            return ListCommand(options);
         default:
             return EditCommand(options, input);
     }

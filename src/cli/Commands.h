@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "model/UserGroupList.h"
+#include "model/UserList.h"
 #include "platform/LineInput.h"
 
 namespace editusr {
@@ -25,5 +27,13 @@ int ExportCommand(const CCliOptions& options);
 int ImportCommand(const CCliOptions& options, CLineInput& input);
 // diff.
 int DiffCommand(const CCliOptions& options);
+// list.
+int ListCommand(const CCliOptions& options);
+
+// check --expiry: a line for each user whose password has expired, expires within expiringDays days (0:
+// none) or whose expiry cannot be told, at the time now.
+std::vector<std::string> ExpiryLines(const CUserList& users, int expiringDays);
+// Whether a group of the name, ignoring case, is stored.
+bool HasGroupIgnoringCase(const CUserGroupList& groups, std::u16string_view name);
 
 }  // namespace editusr

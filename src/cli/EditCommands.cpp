@@ -13,6 +13,8 @@
 #include "platform/TerminalText.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
+#include "usersfile/BulkChange.h"
+#include "usersfile/UserFilter.h"
 
 namespace editusr {
 namespace {
@@ -249,11 +251,73 @@ int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
     }
 }
 
+// user set --where-status: the same change to every user that matches, checked as one and saved once.
+// Only the fields given change (the bits of --access besides the levels stay each user's own).
+int BulkUserSet(const CCliOptions& options, CUsersFileEdit& edit) {
+    UserChanges changes;
+    std::string error;
+    if (!ParseUserChanges(options.m_fields, changes, error)) {
+        Fail(error + " (see rtusers user --help)");
+        return kUsage;
+    }
+    if (changes.empty() && !options.m_groupGiven) {
+        Fail("nothing to change: give --FIELD VALUE or --group G (see rtusers user set --help)");
+        return kUsage;
+    }
+    std::optional<std::u16string> group;
+    if (options.m_groupGiven && !(group = GroupOption(edit, options))) return kRefused;
+    CUserQuery query;
+    query.now = CSystem::Current().GetLocalTime();
+    ParseStatusOption(options.m_whereStatus, true, query.status, query.expiringDays);
+    query.text = FromUtf8(options.m_whereMatch);
+    if (options.m_whereGroupGiven) {
+        query.group = FromUtf8(options.m_whereGroup);
+        if (!HasGroupIgnoringCase(edit.Groups(), *query.group)) {
+            Fail("no group named '" + TerminalText(*query.group) + "'");
+            return kRefused;
+        }
+    }
+
+    size_t matching = 0;
+    std::vector<CUser> changed;
+    ForEachMatch(edit.Users(), query, [&](std::u16string_view, const CUser& stored) {
+        ++matching;
+        CUser user = stored;
+        for (const auto& change : changes) ApplyChange(user, change);
+        if (group) user.Set(CUser::GroupName, *group);
+        if (!(user == stored)) changed.push_back(std::move(user));
+    });
+    if (matching == 0) return Emit("No user matches.\n", kOk);
+    const std::string matched = " (of " + Counted(matching, "matching user") + ")";
+    for (const CUser& user : changed)
+        if (!CheckUserChanges(edit, changes, edit.Users().GetUser(user.Get(CUser::Name)), user.Get(CUser::Name)))
+            return kRefused;
+    if (options.m_dryRun) {
+        std::string out;
+        for (const CUser& user : changed) out += Who(user.Get(CUser::GroupName), user.Get(CUser::Name)) + '\n';
+        return Emit(out + "Would change " + Counted(changed.size(), "user") + matched + "; nothing was written.\n",
+                    kOk);
+    }
+    if (changed.empty()) return Emit("Changed no user" + matched + ": they are so already.\n", kOk);
+
+    const CBulkResult result = StoreChangedUsers(edit.Editor(), std::move(changed), edit.Rules());
+    if (result.refusal != BulkRefusal::None) {
+        for (const CRuleViolation& violation : result.violations) Fail(RuleLine(violation));
+        Fail("the file was not changed");
+        return kRefused;
+    }
+    const int status = edit.Save();
+    if (status != kOk) return status;
+    const std::string done = "changed " + Counted(result.changed.size(), "user") + matched;
+    return EmitAfterSave("C" + done.substr(1) + ".\n", done, kOk);
+}
+
 }  // namespace
 
 int EditCommand(const CCliOptions& options, CLineInput& input) {
     CUsersFileEdit edit(options);
     if (std::optional<int> status = edit.Open(PathFromNative(options.m_files[0]))) return *status;
+    if (options.m_command == CliCommand::UserSet && options.Bulk()) return BulkUserSet(options, edit);
     return IsUserCommand(options.m_command) ? UserCommand(options, input, edit) : GroupCommand(options, edit);
 }
 

@@ -137,6 +137,10 @@ int CheckCommand(const CCliOptions& options) {
         lines.push_back(CaseTwinsText(first, other, false) + ": their users are written under both");
     for (const auto& [first, other] : FindNamesEqualIgnoringCase(project.m_users))
         lines.push_back(CaseTwinsText(first, other, true));
+    if (options.m_expiry) {
+        const std::vector<std::string> expiry = ExpiryLines(project.m_users, options.m_expiryDays);
+        lines.insert(lines.end(), expiry.begin(), expiry.end());
+    }
     std::string out;
     for (const std::string& line : lines) out += line + '\n';
     if (lines.empty()) out = "No violations among " + Counted(project.m_users.GetCount(), "user") + ".\n";

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,13 @@ public:
     bool ExistsIgnoringCase(std::u16string_view name) const {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_records.ExistsIgnoringCase(name);
+    }
+
+    // A copy of the record stored under exactly this name, found once; none if there is none.
+    std::optional<Record> Lookup(std::u16string_view name) const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const Record* record = m_records.Find(name);
+        return record != nullptr ? std::optional<Record>(*record) : std::nullopt;
     }
 
     std::vector<std::u16string> KeysIgnoringCase(std::u16string_view name) const {

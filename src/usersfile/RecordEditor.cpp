@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <unordered_set>
 
 #include "platform/Text.h"
 
@@ -77,7 +78,7 @@ public:
     ~CStepRecorder() {
         if (m_editor.m_history == nullptr || std::uncaught_exceptions() > m_exceptions) return;
         std::erase_if(m_step.users, [&](auto& change) {
-            if (m_editor.m_users.Exists(change.key)) change.after = m_editor.m_users.GetUser(change.key);
+            change.after = m_editor.m_users.Lookup(change.key);
             return change.before == change.after;
         });
         std::erase_if(m_step.groups, [&](auto& change) {
@@ -169,6 +170,15 @@ void CRecordEditor::RemoveMember(std::u16string_view group, std::u16string_view 
     auto found = std::find(list->second.begin(), list->second.end(), user);
     if (found != list->second.end()) list->second.erase(found);
     if (list->second.empty()) m_members.erase(list);
+}
+
+void CRecordEditor::RemoveMembers(const MemberRemovals& removals) {
+    for (const auto& [folded, names] : removals) {
+        auto list = m_members.find(folded);
+        if (list == m_members.end()) continue;
+        std::erase_if(list->second, [&](const std::u16string& name) { return names.count(name) != 0; });
+        if (list->second.empty()) m_members.erase(list);
+    }
 }
 
 std::vector<std::u16string> CRecordEditor::UsersOfGroup(std::u16string_view group) const {
@@ -334,6 +344,37 @@ void CRecordEditor::StoreUser(CUser user) {
     IndexInStep();
 }
 
+void CRecordEditor::StoreUsers(std::vector<CUser> users) {
+    Members();
+    // The step is made here, each record looked up once: it goes into the history when all are stored (an
+    // exception on the way records nothing, as CStepRecorder does).
+    EditStep step;
+    std::unordered_set<std::u16string> seen;
+    MemberRemovals removals;
+    for (CUser& user : users) {
+        std::u16string name(user.Get(CUser::Name));
+        if (!seen.insert(name).second) continue;  // the first of a name wins
+        std::optional<CUser> stored = m_users.Lookup(name);
+        if (stored && *stored == user) continue;
+        // Only a user that changes its group moves in the index.
+        if (!stored) {
+            AddMember(user.Get(CUser::GroupName), name);
+        } else if (stored->Get(CUser::GroupName) != user.Get(CUser::GroupName)) {
+            std::u16string from = FoldCase(stored->Get(CUser::GroupName));
+            std::u16string to = FoldCase(user.Get(CUser::GroupName));
+            if (from != to) {
+                removals[std::move(from)].insert(name);
+                m_members[std::move(to)].push_back(name);
+            }
+        }
+        if (m_history != nullptr) step.users.push_back({std::move(name), std::move(stored), user});
+        m_users.SetUser(std::move(user));
+    }
+    RemoveMembers(removals);
+    IndexInStep();
+    if (m_history != nullptr && !step.Empty()) m_history->Add(std::move(step));
+}
+
 // ----- Deletes.
 
 bool CRecordEditor::DeleteUser(std::u16string_view name) {
@@ -345,6 +386,23 @@ bool CRecordEditor::DeleteUser(std::u16string_view name) {
     m_users.DeleteKey(name);
     IndexInStep();
     return true;
+}
+
+std::vector<std::u16string> CRecordEditor::DeleteUsers(const std::vector<std::u16string>& names) {
+    Members();
+    CStepRecorder step(*this);
+    std::vector<std::u16string> deleted;
+    MemberRemovals removals;
+    for (const std::u16string& name : names) {
+        if (!m_users.Exists(name)) continue;
+        step.User(name);
+        removals[FoldCase(m_users.GetUser(name).Get(CUser::GroupName))].insert(name);
+        m_users.DeleteKey(name);
+        deleted.push_back(name);
+    }
+    RemoveMembers(removals);
+    IndexInStep();
+    return deleted;
 }
 
 std::vector<std::u16string> CRecordEditor::DeleteGroup(std::u16string_view name) {

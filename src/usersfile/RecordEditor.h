@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/UserGroupList.h"
@@ -63,8 +64,15 @@ public:
     // (so it may move a user to another group, which the editor window never does).
     void StoreUser(CUser user);
 
+    // Stores each user under its Name in place of any user stored there, as StoreUser does, all in one step
+    // of the history (one undo puts every one back). Of users with one Name the first is stored.
+    void StoreUsers(std::vector<CUser> users);
+
     // Deletes the user stored under exactly this name; false when there is none.
     bool DeleteUser(std::u16string_view name);
+    // Deletes the users stored under exactly these names, in one step of the history; names not stored are
+    // passed over. Returns the names of the users deleted.
+    std::vector<std::u16string> DeleteUsers(const std::vector<std::u16string>& names);
     // Deletes the group stored under exactly this name and every user whose group equals the name
     // ignoring case (also when no such group is stored), unless another group has the name in another
     // letter case: its members stay. Returns the names of the users deleted.
@@ -80,6 +88,9 @@ public:
 
     // The names of the users whose group equals this name ignoring case, in no particular order.
     std::vector<std::u16string> UsersOfGroup(std::u16string_view group) const;
+
+    const CUserList& Users() const { return m_users; }
+    const CUserGroupList& Groups() const { return m_groups; }
 
     // Each edit made from now on is recorded as one step of the history; none: edits are not recorded.
     void SetHistory(CEditHistory* history) { m_history = history; }
@@ -109,6 +120,9 @@ private:
     // Edits of the index; an operation calls Members() before it changes the collection.
     void AddMember(std::u16string_view group, std::u16string_view user);
     void RemoveMember(std::u16string_view group, std::u16string_view user);
+    // Users to take out of the index, by folded group name: one pass over each group's list.
+    using MemberRemovals = std::unordered_map<std::u16string, std::unordered_set<std::u16string>>;
+    void RemoveMembers(const MemberRemovals& removals);
     // After an edit made here: the index matches the collection again.
     void IndexInStep() { m_indexVersion = m_users.Version(); }
 
