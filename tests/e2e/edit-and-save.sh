@@ -162,6 +162,18 @@ save_in_review() {
     sleep 1
 }
 
+# Reads the project's users file back: the user $1 has the description $2; then says $3.
+expect_saved_description() {
+    "$rtusers" show --json "$work/Plant/Plant.rtusers" >"$work/saved.json" || fail "rtusers cannot read the file"
+    python3 - "$work/saved.json" "$1" "$2" "$3" <<'PY'
+import json, sys
+path, name, description, said = sys.argv[1:]
+users = {user["Name"]: user for user in json.load(open(path, encoding="utf-8"))["Users"]}
+assert users[name]["Description"] == description, users[name]["Description"]
+print(said)
+PY
+}
+
 # The row of the item list n rows below the first: a click on the first row, then the arrow keys.
 select_row() {
     click_at $((X + 16 * WIDTH / 299 + 20)) $((Y + 23 * HEIGHT / 252 + 6))
@@ -206,14 +218,7 @@ if [ "$mode" = undo ]; then
     click_template 28 244    # OK: the review, then saved, and the program ends
     save_in_review
     wait_editor_end "the review's Save"
-    "$rtusers" show --json "$work/Plant/Plant.rtusers" >"$work/saved.json" || fail "rtusers cannot read the file"
-    python3 - "$work/saved.json" <<'PY'
-import json, sys
-document = json.load(open(sys.argv[1], encoding="utf-8"))
-users = {user["Name"]: user for user in document["Users"]}
-assert users["Marco"]["Description"] == "Undone and redone", users["Marco"]["Description"]
-print("saved file holds the redone description")
-PY
+    expect_saved_description Marco "Undone and redone" "saved file holds the redone description"
     exit 0
 fi
 
@@ -253,14 +258,8 @@ if [ "$mode" = panel ]; then
     tap 35 205               # OK: the review, then saved, and the program ends
     save_in_review
     wait_editor_end "the review's Save"
-    "$rtusers" show --json "$work/Plant/Plant.rtusers" >"$work/saved.json" || fail "rtusers cannot read the file"
-    python3 - "$work/saved.json" <<'PY'
-import json, sys
-document = json.load(open(sys.argv[1], encoding="utf-8"))
-users = {user["Name"]: user for user in document["Users"]}
-assert users["Marco"]["Description"] == "Maintenance B by panel", users["Marco"]["Description"]
-print("saved file holds the description typed on the virtual keyboard")
-PY
+    expect_saved_description Marco "Maintenance B by panel" \
+        "saved file holds the description typed on the virtual keyboard"
     exit 0
 fi
 
