@@ -9,6 +9,7 @@
 
 #include "about/AboutDlg.h"
 #include "editor/ItemList.h"
+#include "platform/System.h"
 #include "editor/LanguageNames.h"
 #include "gui/Icons.h"
 #include "gui/QtText.h"
@@ -143,6 +144,7 @@ bool CEditUsrDlg::OnInitDialog() {
 void CEditUsrDlg::WireHandlers() {
     On(IDC_TAB, ControlEvent::TabChange, [this](const ControlEventArgs&) { LayOutPage(m_shown); });
     On(IDC_ITEM_LIST, ControlEvent::ListClick, [this](const ControlEventArgs&) { OnItemClick(); });
+    On(IDC_SEARCH, ControlEvent::TextEdited, [this](const ControlEventArgs&) { ApplySearch(); });
     On(IDC_ADD_GROUP, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewGroup(); });
     On(IDC_ADD_USER, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewUser(); });
     On(IDC_DELETE, ControlEvent::Clicked, [this](const ControlEventArgs&) { DeleteItem(); });
@@ -233,6 +235,30 @@ void CEditUsrDlg::SelectGroupRow() {
     // Group rows are in order of their names, so the group's own row is the first that begins with it.
     const int row = m_itemList.GroupRow(ShownName());
     if (row >= 0) ListSelectRow(IDC_ITEM_LIST, row);
+}
+
+void CEditUsrDlg::ApplySearch() {
+    const std::u16string text = ControlText(IDC_SEARCH);
+    std::optional<CUserQuery> query;
+    if (!text.empty()) {
+        query.emplace();
+        query->text = text;
+        query->now = CSystem::Current().GetLocalTime();
+    }
+    m_itemList.SetFilter(std::move(query));
+    m_itemList.KeepListed(m_shown == Shown::User ? StoredName() : std::u16string());
+    RefillItemList();
+    SelectShownRow();
+}
+
+void CEditUsrDlg::SelectShownRow() {
+    int row = -1;
+    if (m_shown == Shown::Group) {
+        row = m_itemList.GroupRow(StoredName());
+    } else if (m_shown == Shown::User && m_users.Exists(StoredName())) {
+        row = m_itemList.FirstUserRow(StoredName(), m_users.GetUser(StoredName()).Get(CUser::GroupName));
+    }
+    ListSelectRow(IDC_ITEM_LIST, row);
 }
 
 void CEditUsrDlg::OnOK() {}

@@ -86,6 +86,14 @@ public:
     // Selects and focuses the first row that is the group row of the current name value.
     void SelectGroupRow();
 
+    // ----- Search.
+    // The list filtered by the text of the search field (every user when it is empty): users whose name,
+    // description, e-mail or group holds it, ignoring case, under every group's row. The shown user keeps
+    // its row and stays selected; no record changes.
+    void ApplySearch();
+    // Selects the row of the shown record, or none.
+    void SelectShownRow();
+
     // ----- Record display and layout.
     // Places every field control on the canvas stretched over the client area and shows the controls of
     // the shown record's kind and the current page, raised above the tab control; every other field control

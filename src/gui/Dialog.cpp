@@ -186,10 +186,13 @@ QWidget* CDialog::MakeControl(const ControlTemplate& control) {
         }
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(this);
+            if (!text.isEmpty()) edit->setPlaceholderText(text);  // an edit's template text is its hint
             if (control.Has(ControlStyle::Password)) edit->setEchoMode(QLineEdit::Password);
             if (control.Has(ControlStyle::DigitsOnly)) edit->setValidator(new CDigitsOnly(edit));
             // Names, passwords and numbers are not words: a soft input panel predicts nothing.
             edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhNoPredictiveText);
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this, id] { Dispatch(id, ControlEvent::TextEdited, {id, 0, -1}); });
             return edit;
         }
         case ControlKind::ComboBox: {

@@ -32,6 +32,7 @@ enum class ControlEvent {
     FocusLost,    // a control (edit, combo box including its edit part, button...) loses the input focus
     ListClick,    // a click in a list view, on a row or on no row
     TabChange,    // the user selected another tab page
+    TextEdited,   // the text of an edit changed by typing (not by SetControlText)
 };
 
 struct ControlEventArgs {

@@ -82,14 +82,16 @@ constexpr MainControl LevelBox(int n) {
 }
 
 constexpr auto MakeMainControls() {
-    std::array<MainControl, 97> controls{};
+    std::array<MainControl, 98> controls{};
     size_t n = 0;
     auto add = [&](MainControl control) { controls[n++] = control; };
 
     // The tab control comes first, so that every other control lies above it.
     add(Fixed(IDC_TAB, K::TabControl, 0, S::None, {5, 7, 290, 227}, {0, 0, 299, 14}));
+    // The search over the list, the list under it in the rest of the list's place.
+    add(Fixed(IDC_SEARCH, K::Edit, IDS_SEARCH, S::None, {14, 23, 92, 12}, {2, 20, 92, 12}));
     add(Fixed(IDC_ITEM_LIST, K::ListView, IDS_GROUPS, S::ReportView | S::SingleSelection | S::NoColumnHeader,
-              {14, 23, 92, 80}, {2, 20, 92, 80}));
+              {14, 37, 92, 66}, {2, 34, 92, 66}));
 
     add(Command(IDC_ADD_GROUP, IDS_ADD_GROUP, 20, 15));
     add(Command(IDC_ADD_USER, IDS_ADD_USER, 36, 15));

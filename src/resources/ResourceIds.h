@@ -45,6 +45,7 @@ inline constexpr int IDC_SAVE_AND_CLOSE = 1068;
 inline constexpr int IDC_HELP_BUTTON = 1001;
 inline constexpr int IDC_UNDO = 1110;
 inline constexpr int IDC_REDO = 1111;
+inline constexpr int IDC_SEARCH = 1112;  // the search over the item list
 
 // General page.
 inline constexpr int IDC_NAME_LABEL = 1016;
@@ -194,6 +195,7 @@ inline constexpr int IDS_REVIEW_TITLE = 195;
 inline constexpr int IDS_REVIEW_HEADING = 196;
 inline constexpr int IDS_BACK = 197;
 inline constexpr int IDS_UNSAVED_CHANGES = 198;
+inline constexpr int IDS_SEARCH = 199;
 inline constexpr int IDS_PAGE_GENERAL = 58113;
 inline constexpr int IDS_PAGE_ADVANCED_OPTIONS = 58114;
 inline constexpr int IDS_PAGE_MESSAGING = 58115;

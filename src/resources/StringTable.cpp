@@ -91,6 +91,7 @@ constexpr std::array kEntries = {
     StringTableEntry{IDS_UNSAVED_CHANGES,
                      u"The users have changes that are not saved.\n\nDiscard: close and lose them.\n"
                      u"Review: see them, then save them.\nBack: go back to them."},
+    StringTableEntry{IDS_SEARCH, u"Search"},
     StringTableEntry{IDS_PAGE_GENERAL, u"General"},
     StringTableEntry{IDS_PAGE_ADVANCED_OPTIONS, u"Advanced Options"},
     StringTableEntry{IDS_PAGE_MESSAGING, u"Messaging"},
