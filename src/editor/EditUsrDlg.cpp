@@ -49,6 +49,7 @@ constexpr std::pair<int, int> kControlTexts[] = {
     {IDC_EMAIL_LABEL, IDS_EMAIL},
     {IDC_MESSENGER_LABEL, IDS_MESSENGER_RECIPIENT},
     // Commands.
+    {IDC_STATUS_LEGEND, IDS_STATUS_LEGEND},
     {IDC_ADD_GROUP, IDS_ADD_GROUP},
     {IDC_ADD_USER, IDS_ADD_USER},
     {IDC_DELETE, IDS_DELETE},
@@ -131,6 +132,17 @@ bool CEditUsrDlg::OnInitDialog() {
     UpdateCommandsForKind(m_shown);
     FillLevelCombo(LevelForm::Group, -1);
 
+    // The status filter's entries, All chosen; the states' marks after each user's row.
+    for (int text : {IDS_STATUS_ALL, IDS_STATUS_LOCKED, IDS_STATUS_DISABLED, IDS_STATUS_EXPIRED, IDS_STATUS_EXPIRING,
+                     IDS_STATUS_MUST_CHANGE})
+        ComboAddString(IDC_STATUS_FILTER, LocalizedText(text));
+    ComboSetCurSel(IDC_STATUS_FILTER, 0);
+    ListSetMarks(IDC_ITEM_LIST, [this](int row) {
+        const std::optional<RowRecord> record = m_itemList.RecordAt(row);
+        if (!record || record->kind != RowKind::User || !m_users.Exists(record->name)) return QString();
+        return StateMarks(StatesOf(m_users.GetUser(record->name), CSystem::Current().GetLocalTime()));
+    });
+
     // The languages (the combo box sorts them).
     for (const std::u16string& language : m_languageNames) ComboAddString(IDC_LANGUAGE, language);
 
@@ -145,6 +157,7 @@ void CEditUsrDlg::WireHandlers() {
     On(IDC_TAB, ControlEvent::TabChange, [this](const ControlEventArgs&) { LayOutPage(m_shown); });
     On(IDC_ITEM_LIST, ControlEvent::ListClick, [this](const ControlEventArgs&) { OnItemClick(); });
     On(IDC_SEARCH, ControlEvent::TextEdited, [this](const ControlEventArgs&) { ApplySearch(); });
+    On(IDC_STATUS_FILTER, ControlEvent::Selected, [this](const ControlEventArgs&) { ApplySearch(); });
     On(IDC_ADD_GROUP, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewGroup(); });
     On(IDC_ADD_USER, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewUser(); });
     On(IDC_DELETE, ControlEvent::Clicked, [this](const ControlEventArgs&) { DeleteItem(); });
@@ -179,6 +192,7 @@ void CEditUsrDlg::SetModified(bool modified) {
     EnableControl(IDC_RESTORE, modified);
     m_modified = modified;
     UpdateHistoryButtons();
+    ListMarksChanged(IDC_ITEM_LIST);  // an edit may have changed a user's states
 }
 
 void CEditUsrDlg::RefillWorkingCopies() {
@@ -239,10 +253,15 @@ void CEditUsrDlg::SelectGroupRow() {
 
 void CEditUsrDlg::ApplySearch() {
     const std::u16string text = ControlText(IDC_SEARCH);
+    const int entry = ComboGetCurSel(IDC_STATUS_FILTER);
+    const StatusFilter status = entry > 0 && entry < static_cast<int>(std::size(kStatusFilters))
+                                    ? kStatusFilters[entry]
+                                    : StatusFilter::All;
     std::optional<CUserQuery> query;
-    if (!text.empty()) {
+    if (!text.empty() || status != StatusFilter::All) {
         query.emplace();
         query->text = text;
+        query->status = status;
         query->now = CSystem::Current().GetLocalTime();
     }
     m_itemList.SetFilter(std::move(query));

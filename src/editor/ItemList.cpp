@@ -20,6 +20,21 @@ QString UserRowText(std::u16string_view name) {
 
 }  // namespace
 
+QString StateMarks(UserStates states) {
+    static constexpr std::pair<UserState, char16_t> kMarks[] = {
+        {kStateLocked, u'L'},  {kStateDisabled, u'D'}, {kStateMustChange, u'M'},
+        {kStateExpired, u'X'}, {kStateExpiring, u'E'}, {kStateUnknown, u'?'},
+    };
+    QString marks;
+    for (const auto& [state, mark] : kMarks) {
+        if ((states & state) == 0) continue;
+        marks += marks.isEmpty() ? QStringLiteral("  [") : QStringLiteral(" ");
+        marks += QChar(mark);
+    }
+    if (!marks.isEmpty()) marks += u']';
+    return marks;
+}
+
 std::vector<QString> ItemListRows(const CUserGroupList& groups, const CUserList& users) {
     CItemList list;
     return list.Build(groups, users);

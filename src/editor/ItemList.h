@@ -46,6 +46,15 @@ struct RowRecord {
     bool operator==(const RowRecord&) const = default;
 };
 
+// The marks shown after a user's row for its states: " [L D]" and so on ([L] locked, [D] disabled, [M] must
+// change, [X] expired, [E] expiring, [?] unknown), in that order; empty for none.
+QString StateMarks(UserStates states);
+
+// The status filter's entries, in the order the window lists them.
+inline constexpr StatusFilter kStatusFilters[] = {StatusFilter::All,     StatusFilter::Locked,
+                                                  StatusFilter::Disabled, StatusFilter::Expired,
+                                                  StatusFilter::Expiring, StatusFilter::MustChange};
+
 class CItemList {
 public:
     // The rows of the collections; the index starts over from them. With a filter, only the users it

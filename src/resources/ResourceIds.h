@@ -45,7 +45,9 @@ inline constexpr int IDC_SAVE_AND_CLOSE = 1068;
 inline constexpr int IDC_HELP_BUTTON = 1001;
 inline constexpr int IDC_UNDO = 1110;
 inline constexpr int IDC_REDO = 1111;
-inline constexpr int IDC_SEARCH = 1112;  // the search over the item list
+inline constexpr int IDC_SEARCH = 1112;         // the search over the item list
+inline constexpr int IDC_STATUS_FILTER = 1113;  // the state the list shows: all, locked, ...
+inline constexpr int IDC_STATUS_LEGEND = 1114;  // what the marks after a user's name stand for
 
 // General page.
 inline constexpr int IDC_NAME_LABEL = 1016;
@@ -196,6 +198,13 @@ inline constexpr int IDS_REVIEW_HEADING = 196;
 inline constexpr int IDS_BACK = 197;
 inline constexpr int IDS_UNSAVED_CHANGES = 198;
 inline constexpr int IDS_SEARCH = 199;
+inline constexpr int IDS_STATUS_ALL = 200;  // the status filter's entries, in its order
+inline constexpr int IDS_STATUS_LOCKED = 201;
+inline constexpr int IDS_STATUS_DISABLED = 202;
+inline constexpr int IDS_STATUS_EXPIRED = 203;
+inline constexpr int IDS_STATUS_EXPIRING = 204;
+inline constexpr int IDS_STATUS_MUST_CHANGE = 205;
+inline constexpr int IDS_STATUS_LEGEND = 206;
 inline constexpr int IDS_PAGE_GENERAL = 58113;
 inline constexpr int IDS_PAGE_ADVANCED_OPTIONS = 58114;
 inline constexpr int IDS_PAGE_MESSAGING = 58115;
