@@ -164,7 +164,7 @@ save_in_review() {
 
 # The row of the item list n rows below the first: a click on the first row, then the arrow keys.
 select_row() {
-    click_at $((X + 16 * WIDTH / 299 + 20)) $((Y + 23 * HEIGHT / 252 + 6))
+    click_at $((X + 16 * WIDTH / 299 + 20)) $((Y + 37 * HEIGHT / 252 + 6))
     for ((i = 0; i < $1; i++)); do xdotool key Down; sleep 0.3; done
 }
 
@@ -224,7 +224,7 @@ if [ "$mode" = panel ]; then
         xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
         sleep 0.6
     }
-    tap 45 65                # Marco
+    tap 45 79                # Marco
     tap 220 136              # his description, right of its text: the keys type at its end
     # The keyboard lies along the bottom of the screen, as wide as it and 10/32 of that high (the shape of
     # Qt's default keyboard style); its rows of letters are ten keys wide, the second starting half a key
