@@ -50,6 +50,7 @@ constexpr std::pair<int, int> kControlTexts[] = {
     {IDC_MESSENGER_LABEL, IDS_MESSENGER_RECIPIENT},
     // Commands.
     {IDC_STATUS_LEGEND, IDS_STATUS_LEGEND},
+    {IDC_SELECTED, IDS_SELECTED},
     {IDC_ADD_GROUP, IDS_ADD_GROUP},
     {IDC_ADD_USER, IDS_ADD_USER},
     {IDC_DELETE, IDS_DELETE},
@@ -158,6 +159,7 @@ void CEditUsrDlg::WireHandlers() {
     On(IDC_ITEM_LIST, ControlEvent::ListClick, [this](const ControlEventArgs&) { OnItemClick(); });
     On(IDC_SEARCH, ControlEvent::TextEdited, [this](const ControlEventArgs&) { ApplySearch(); });
     On(IDC_STATUS_FILTER, ControlEvent::Selected, [this](const ControlEventArgs&) { ApplySearch(); });
+    On(IDC_SELECTED, ControlEvent::Clicked, [this](const ControlEventArgs&) { OpenSelectedMenu(); });
     On(IDC_ADD_GROUP, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewGroup(); });
     On(IDC_ADD_USER, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewUser(); });
     On(IDC_DELETE, ControlEvent::Clicked, [this](const ControlEventArgs&) { DeleteItem(); });

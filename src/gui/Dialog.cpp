@@ -530,6 +530,15 @@ void CDialog::ListMarksChanged(int id) {
     if (CReportList* list = List(id)) list->Rows().MarksChanged();
 }
 
+std::vector<int> CDialog::ListSelectedRows(int id) const {
+    CReportList* list = List(id);
+    return list != nullptr ? list->SelectedRows() : std::vector<int>();
+}
+
+void CDialog::ListSetSelectMode(int id, bool on) {
+    if (CReportList* list = List(id)) list->SetSelectMode(on);
+}
+
 int CDialog::ListRowCount(int id) const {
     CReportList* list = List(id);
     return list != nullptr ? list->Rows().RowCount() : 0;

@@ -118,6 +118,9 @@ public:
     // Text shown after each row (RowListModel's marks), and their repaint.
     void ListSetMarks(int id, std::function<QString(int row)> marks);
     void ListMarksChanged(int id);
+    // Every selected row, top to bottom; the select mode of a list (each click adds or removes its row).
+    std::vector<int> ListSelectedRows(int id) const;
+    void ListSetSelectMode(int id, bool on);
     int ListRowCount(int id) const;
     std::u16string ListRowText(int id, int row) const;
     int ListSelectedRow(int id) const;

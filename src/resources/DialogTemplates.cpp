@@ -82,7 +82,7 @@ constexpr MainControl LevelBox(int n) {
 }
 
 constexpr auto MakeMainControls() {
-    std::array<MainControl, 100> controls{};
+    std::array<MainControl, 101> controls{};
     size_t n = 0;
     auto add = [&](MainControl control) { controls[n++] = control; };
 
@@ -95,6 +95,8 @@ constexpr auto MakeMainControls() {
     add(Fixed(IDC_ITEM_LIST, K::ListView, IDS_GROUPS, S::ReportView | S::SingleSelection | S::NoColumnHeader,
               {14, 37, 92, 66}, {2, 34, 92, 66}));
 
+    // The menu of the selected users, in the tab strip's free end above the command column.
+    add({IDC_SELECTED, K::Button, IDS_SELECTED, u"", S::None, {235, 7, 55, 12}, {233, 1, 55, 12}});
     add(Command(IDC_ADD_GROUP, IDS_ADD_GROUP, 20, 15));
     add(Command(IDC_ADD_USER, IDS_ADD_USER, 36, 15));
     add(Command(IDC_DELETE, IDS_DELETE, 52, 15));

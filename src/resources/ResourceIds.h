@@ -48,6 +48,7 @@ inline constexpr int IDC_REDO = 1111;
 inline constexpr int IDC_SEARCH = 1112;         // the search over the item list
 inline constexpr int IDC_STATUS_FILTER = 1113;  // the state the list shows: all, locked, ...
 inline constexpr int IDC_STATUS_LEGEND = 1114;  // what the marks after a user's name stand for
+inline constexpr int IDC_SELECTED = 1115;       // the menu of the selected users: select mode, bulk actions
 
 // General page.
 inline constexpr int IDC_NAME_LABEL = 1016;
@@ -205,6 +206,17 @@ inline constexpr int IDS_STATUS_EXPIRED = 203;
 inline constexpr int IDS_STATUS_EXPIRING = 204;
 inline constexpr int IDS_STATUS_MUST_CHANGE = 205;
 inline constexpr int IDS_STATUS_LEGEND = 206;
+inline constexpr int IDS_SELECTED = 207;
+inline constexpr int IDS_SELECT_MODE = 208;
+inline constexpr int IDS_BULK_UNLOCK = 209;
+inline constexpr int IDS_BULK_LOCK = 210;
+inline constexpr int IDS_BULK_ENABLE = 211;
+inline constexpr int IDS_BULK_DISABLE = 212;
+inline constexpr int IDS_BULK_MUST_CHANGE = 213;
+inline constexpr int IDS_BULK_MOVE = 214;
+inline constexpr int IDS_BULK_DELETE = 215;
+inline constexpr int IDS_BULK_DELETE_QUESTION = 216;  // the count follows
+inline constexpr int IDS_BULK_NONE_SELECTED = 217;
 inline constexpr int IDS_PAGE_GENERAL = 58113;
 inline constexpr int IDS_PAGE_ADVANCED_OPTIONS = 58114;
 inline constexpr int IDS_PAGE_MESSAGING = 58115;

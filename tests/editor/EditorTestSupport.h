@@ -136,7 +136,7 @@ inline std::set<int> ShownFieldControls(const CEditUsrDlg& dialog) {
     static const std::set<int> commands = {IDC_TAB,    IDC_ITEM_LIST,   IDC_ADD_GROUP,     IDC_ADD_USER,
                                            IDC_DELETE, IDC_LOAD_FILE,   IDC_SAVE_AS,       IDC_SAVE_AND_CLOSE,
                                            IDCANCEL,   IDC_HELP_BUTTON, IDC_UNDO,          IDC_REDO,
-                                           IDC_SEARCH, IDC_STATUS_FILTER, IDC_STATUS_LEGEND};
+                                           IDC_SEARCH, IDC_STATUS_FILTER, IDC_STATUS_LEGEND, IDC_SELECTED};
     std::set<int> shown;
     for (const ControlTemplate& control : dialog.Template()->controls) {
         if (!commands.contains(control.id) && dialog.IsControlShown(control.id)) shown.insert(control.id);

@@ -57,7 +57,7 @@ TEST(StringTable, HoldsEveryLocalizedIdAndTheFixedTexts) {
     for (int id : ids) EXPECT_FALSE(BuiltInString(id).empty()) << id;
     for (int id : {115, 116, 144, 145, 174, 176, 190, 191, 192, 193, 194})
         EXPECT_FALSE(BuiltInString(id).empty()) << id;
-    EXPECT_EQ(StringTableEntries().size(), 86u);
+    EXPECT_EQ(StringTableEntries().size(), 97u);
 }
 
 TEST(DialogTemplates, DialogsAndFonts) {
@@ -117,6 +117,7 @@ TEST(DialogTemplates, FixedControlRectangles) {
     const Case cases[] = {
         {IDC_SEARCH, {14, 23, 54, 12}, {2, 20, 54, 12}},
         {IDC_STATUS_FILTER, {70, 23, 36, 80}, {58, 20, 36, 80}},
+        {IDC_SELECTED, {235, 7, 55, 12}, {233, 1, 55, 12}},
         {IDC_STATUS_LEGEND, {148, 235, 147, 17}, {148, 224, 170, 23}},
         {IDC_ITEM_LIST, {14, 37, 92, 66}, {2, 34, 92, 66}},
         {IDC_TAB, {5, 7, 290, 227}, {0, 0, 299, 14}},
@@ -150,7 +151,7 @@ TEST(DialogTemplates, MainWindowControlsKindsAndStyles) {
         const DialogTemplate* t = FindDialogTemplate(templateId);
         std::set<int> ids;
         for (const ControlTemplate& c : t->controls) EXPECT_TRUE(ids.insert(c.id).second) << "duplicate " << c.id;
-        EXPECT_EQ(ids.size(), 100u);
+        EXPECT_EQ(ids.size(), 101u);
         EXPECT_EQ(t->controls.front().id, IDC_TAB) << "the tab control lies below every other control";
 
         auto style = [&](int id) { return t->Find(id)->style; };
