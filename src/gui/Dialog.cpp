@@ -209,6 +209,7 @@ QWidget* CDialog::MakeControl(const ControlTemplate& control) {
         }
         case ControlKind::ListView: {
             auto* list = new CReportList(this);
+            if (control.Has(ControlStyle::SingleSelection)) list->setSelectionMode(QAbstractItemView::SingleSelection);
             connect(list, &CReportList::RowClicked, this, [this, id](int row) {
                 Dispatch(id, ControlEvent::ListClick, {id, 0, row});
             });
