@@ -9,10 +9,10 @@
 
 #include "about/AboutDlg.h"
 #include "editor/ItemList.h"
-#include "platform/System.h"
 #include "editor/LanguageNames.h"
 #include "gui/Icons.h"
 #include "gui/QtText.h"
+#include "platform/System.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 
@@ -256,9 +256,8 @@ void CEditUsrDlg::SelectGroupRow() {
 void CEditUsrDlg::ApplySearch() {
     const std::u16string text = ControlText(IDC_SEARCH);
     const int entry = ComboGetCurSel(IDC_STATUS_FILTER);
-    const StatusFilter status = entry > 0 && entry < static_cast<int>(std::size(kStatusFilters))
-                                    ? kStatusFilters[entry]
-                                    : StatusFilter::All;
+    const StatusFilter status =
+        entry > 0 && entry < static_cast<int>(std::size(kStatusFilters)) ? kStatusFilters[entry] : StatusFilter::All;
     std::optional<CUserQuery> query;
     if (!text.empty() || status != StatusFilter::All) {
         query.emplace();

@@ -24,10 +24,10 @@
 // when a whole file comes in.
 
 #include <QIcon>
-#include <QMenu>
-#include <QPointer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <optional>
 #include <string>
 #include <vector>

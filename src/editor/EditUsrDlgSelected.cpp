@@ -58,8 +58,10 @@ QMenu* CEditUsrDlg::OpenSelectedMenu() {
     menu->addSeparator();
 
     const std::pair<int, BulkAction> actions[] = {
-        {IDS_BULK_UNLOCK, BulkAction::Unlock},   {IDS_BULK_LOCK, BulkAction::Lock},
-        {IDS_BULK_ENABLE, BulkAction::Enable},   {IDS_BULK_DISABLE, BulkAction::Disable},
+        {IDS_BULK_UNLOCK, BulkAction::Unlock},
+        {IDS_BULK_LOCK, BulkAction::Lock},
+        {IDS_BULK_ENABLE, BulkAction::Enable},
+        {IDS_BULK_DISABLE, BulkAction::Disable},
         {IDS_BULK_MUST_CHANGE, BulkAction::MustChangePassword},
     };
     const int count = static_cast<int>(SelectedUsers().size());

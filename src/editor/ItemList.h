@@ -51,7 +51,7 @@ struct RowRecord {
 QString StateMarks(UserStates states);
 
 // The status filter's entries, in the order the window lists them.
-inline constexpr StatusFilter kStatusFilters[] = {StatusFilter::All,     StatusFilter::Locked,
+inline constexpr StatusFilter kStatusFilters[] = {StatusFilter::All,      StatusFilter::Locked,
                                                   StatusFilter::Disabled, StatusFilter::Expired,
                                                   StatusFilter::Expiring, StatusFilter::MustChange};
 
@@ -111,7 +111,7 @@ private:
     // The groups whose folded name is folded: [first, last).
     std::pair<size_t, size_t> GroupsFolded(const std::u16string& folded) const;
 
-    std::vector<Group> m_groups;  // in order
+    std::vector<Group> m_groups;                            // in order
     std::unordered_map<std::u16string, Members> m_members;  // the users with rows
     std::optional<CUserMatcher> m_matcher;
     std::u16string m_kept;

@@ -191,16 +191,18 @@ QWidget* CDialog::MakeControl(const ControlTemplate& control) {
             if (control.Has(ControlStyle::DigitsOnly)) edit->setValidator(new CDigitsOnly(edit));
             // Names, passwords and numbers are not words: a soft input panel predicts nothing.
             edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhNoPredictiveText);
-            connect(edit, &QLineEdit::textEdited, this,
-                    [this, id] { Dispatch(id, ControlEvent::TextEdited, {id, 0, -1}); });
+            connect(edit, &QLineEdit::textEdited, this, [this, id] {
+                Dispatch(id, ControlEvent::TextEdited, {id, 0, -1});
+            });
             return edit;
         }
         case ControlKind::ComboBox: {
             auto* combo = new QComboBox(this);
             combo->setEditable(control.Has(ControlStyle::DropDown));
             combo->setInsertPolicy(QComboBox::NoInsert);  // typing never adds entries
-            connect(combo, &QComboBox::activated, this,
-                    [this, id](int entry) { Dispatch(id, ControlEvent::Selected, {id, 0, entry}); });
+            connect(combo, &QComboBox::activated, this, [this, id](int entry) {
+                Dispatch(id, ControlEvent::Selected, {id, 0, entry});
+            });
             if (combo->isEditable()) {
                 combo->setCompleter(nullptr);
                 combo->lineEdit()->setInputMethodHints(combo->lineEdit()->inputMethodHints() | Qt::ImhNoPredictiveText);
@@ -385,7 +387,8 @@ void CDialog::FitTextToWidth(QWidget* widget) const {
     // A text of several lines fits when its widest line does.
     auto widest = [](const QFontMetrics& metrics, const QString& lines) {
         int width = 0;
-        for (const QString& line : lines.split(QLatin1Char('\n'))) width = std::max(width, metrics.horizontalAdvance(line));
+        for (const QString& line : lines.split(QLatin1Char('\n')))
+            width = std::max(width, metrics.horizontalAdvance(line));
         return width;
     };
     QFont font = this->font();
@@ -775,8 +778,8 @@ void CDialog::closeEvent(QCloseEvent* event) {
 }
 
 bool CDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && EndsTypingOnPanel(qobject_cast<QWidget*>(watched),
-                                                               *static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::KeyPress &&
+        EndsTypingOnPanel(qobject_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
     }

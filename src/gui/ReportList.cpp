@@ -1,11 +1,11 @@
 #include "gui/ReportList.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 
 namespace editusr {
 

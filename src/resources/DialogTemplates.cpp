@@ -92,8 +92,8 @@ constexpr auto MakeMainControls() {
     // list's place. The legend of the states' marks sits in the bottom row, right of the buttons.
     add(Fixed(IDC_SEARCH, K::Edit, IDS_SEARCH, S::None, {14, 23, 54, 12}, {2, 20, 54, 12}));
     add(Fixed(IDC_STATUS_FILTER, K::ComboBox, 0, S::None, {70, 23, 36, 80}, {58, 20, 36, 80}));
-    add(Fixed(IDC_ITEM_LIST, K::ListView, IDS_GROUPS, S::ReportView | S::NoColumnHeader,
-              {14, 37, 92, 66}, {2, 34, 92, 66}));
+    add(Fixed(IDC_ITEM_LIST, K::ListView, IDS_GROUPS, S::ReportView | S::NoColumnHeader, {14, 37, 92, 66},
+              {2, 34, 92, 66}));
 
     // The menu of the selected users, in the tab strip's free end above the command column.
     add({IDC_SELECTED, K::Button, IDS_SELECTED, u"", S::None, {235, 7, 55, 12}, {233, 1, 55, 12}});

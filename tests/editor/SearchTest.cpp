@@ -32,8 +32,7 @@ protected:
 
     bool Listed(std::u16string_view user) const {
         const std::vector<std::u16string> rows = Rows();
-        return std::find(rows.begin(), rows.end(), std::u16string(kUserRowPrefix) + std::u16string(user)) !=
-               rows.end();
+        return std::find(rows.begin(), rows.end(), std::u16string(kUserRowPrefix) + std::u16string(user)) != rows.end();
     }
 };
 

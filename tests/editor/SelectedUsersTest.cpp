@@ -98,7 +98,8 @@ TEST_F(SelectedUsers, ShiftClickRangeMoveToGroupAndDeleteWithTheCount) {
         ASSERT_GE(row, 0);
     }
     Click(std::u16string(kUserRowPrefix) + selected.front());
-    for (size_t i = 1; i < selected.size(); ++i) ClickRowWith(std::u16string(kUserRowPrefix) + selected[i], Qt::ControlModifier);
+    for (size_t i = 1; i < selected.size(); ++i)
+        ClickRowWith(std::u16string(kUserRowPrefix) + selected[i], Qt::ControlModifier);
     m_messages.Clear();
     m_messages.AnswerNext(IDNO);
     Choose(QStringLiteral("Delete"));

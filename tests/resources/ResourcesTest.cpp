@@ -157,8 +157,7 @@ TEST(DialogTemplates, MainWindowControlsKindsAndStyles) {
         auto style = [&](int id) { return t->Find(id)->style; };
         auto kind = [&](int id) { return t->Find(id)->kind; };
         EXPECT_EQ(kind(IDC_ITEM_LIST), ControlKind::ListView);
-        EXPECT_EQ(style(IDC_ITEM_LIST),
-                  ControlStyle::ReportView | ControlStyle::NoColumnHeader);
+        EXPECT_EQ(style(IDC_ITEM_LIST), ControlStyle::ReportView | ControlStyle::NoColumnHeader);
         EXPECT_EQ(t->Find(IDC_ITEM_LIST)->textId, IDS_GROUPS);
         EXPECT_TRUE(t->Find(IDC_PASSWORD)->Has(ControlStyle::Password));
         EXPECT_FALSE(t->Find(IDC_PASSWORD)->Has(ControlStyle::DigitsOnly));
