@@ -189,6 +189,26 @@ void BM_CommitField(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitField)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// One keystroke in the search over the list, as the window runs it: the text of the search field read,
+// the list rebuilt under the filter (users matching the text under every group's row, the shown user
+// kept), the list view's rows replaced, the shown row selected; then the window handles what that posted.
+// The texts typed go "U", "Ut", ... "Utente1234" and again, so most keystrokes list many users.
+void BM_FilterKeystroke(benchmark::State& state) {
+    EditorWindow window(static_cast<int>(state.range(0)));
+    CEditUsrDlg& dialog = *window.dialog;
+    if (!window.Show(u"       Utente5")) state.SkipWithError("no user row");
+    const std::u16string typed = u"Utente1234";
+    size_t key = 0;
+    for (auto _ : state) {
+        dialog.SetControlText(IDC_SEARCH, typed.substr(0, key++ % typed.size() + 1));
+        dialog.ApplySearch();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = dialog.ListRowCount(IDC_ITEM_LIST);
+    if (dialog.ListSelectedRow(IDC_ITEM_LIST) < 0) state.SkipWithError("the shown user lost its row");
+}
+BENCHMARK(BM_FilterKeystroke)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Add User with a group row selected; the user is deleted again outside the timing.
 void BM_NewUser(benchmark::State& state) {
     EditorWindow window(static_cast<int>(state.range(0)));

@@ -12,6 +12,7 @@
 #include "editor/LanguageNames.h"
 #include "gui/Icons.h"
 #include "gui/QtText.h"
+#include "platform/System.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 
@@ -48,6 +49,8 @@ constexpr std::pair<int, int> kControlTexts[] = {
     {IDC_EMAIL_LABEL, IDS_EMAIL},
     {IDC_MESSENGER_LABEL, IDS_MESSENGER_RECIPIENT},
     // Commands.
+    {IDC_STATUS_LEGEND, IDS_STATUS_LEGEND},
+    {IDC_SELECTED, IDS_SELECTED},
     {IDC_ADD_GROUP, IDS_ADD_GROUP},
     {IDC_ADD_USER, IDS_ADD_USER},
     {IDC_DELETE, IDS_DELETE},
@@ -130,6 +133,17 @@ bool CEditUsrDlg::OnInitDialog() {
     UpdateCommandsForKind(m_shown);
     FillLevelCombo(LevelForm::Group, -1);
 
+    // The status filter's entries, All chosen; the states' marks after each user's row.
+    for (int text : {IDS_STATUS_ALL, IDS_STATUS_LOCKED, IDS_STATUS_DISABLED, IDS_STATUS_EXPIRED, IDS_STATUS_EXPIRING,
+                     IDS_STATUS_MUST_CHANGE})
+        ComboAddString(IDC_STATUS_FILTER, LocalizedText(text));
+    ComboSetCurSel(IDC_STATUS_FILTER, 0);
+    ListSetMarks(IDC_ITEM_LIST, [this](int row) {
+        const std::optional<RowRecord> record = m_itemList.RecordAt(row);
+        if (!record || record->kind != RowKind::User || !m_users.Exists(record->name)) return QString();
+        return StateMarks(StatesOf(m_users.GetUser(record->name), CSystem::Current().GetLocalTime()));
+    });
+
     // The languages (the combo box sorts them).
     for (const std::u16string& language : m_languageNames) ComboAddString(IDC_LANGUAGE, language);
 
@@ -143,6 +157,9 @@ bool CEditUsrDlg::OnInitDialog() {
 void CEditUsrDlg::WireHandlers() {
     On(IDC_TAB, ControlEvent::TabChange, [this](const ControlEventArgs&) { LayOutPage(m_shown); });
     On(IDC_ITEM_LIST, ControlEvent::ListClick, [this](const ControlEventArgs&) { OnItemClick(); });
+    On(IDC_SEARCH, ControlEvent::TextEdited, [this](const ControlEventArgs&) { ApplySearch(); });
+    On(IDC_STATUS_FILTER, ControlEvent::Selected, [this](const ControlEventArgs&) { ApplySearch(); });
+    On(IDC_SELECTED, ControlEvent::Clicked, [this](const ControlEventArgs&) { OpenSelectedMenu(); });
     On(IDC_ADD_GROUP, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewGroup(); });
     On(IDC_ADD_USER, ControlEvent::Clicked, [this](const ControlEventArgs&) { NewUser(); });
     On(IDC_DELETE, ControlEvent::Clicked, [this](const ControlEventArgs&) { DeleteItem(); });
@@ -177,6 +194,7 @@ void CEditUsrDlg::SetModified(bool modified) {
     EnableControl(IDC_RESTORE, modified);
     m_modified = modified;
     UpdateHistoryButtons();
+    ListMarksChanged(IDC_ITEM_LIST);  // an edit may have changed a user's states
 }
 
 void CEditUsrDlg::RefillWorkingCopies() {
@@ -233,6 +251,34 @@ void CEditUsrDlg::SelectGroupRow() {
     // Group rows are in order of their names, so the group's own row is the first that begins with it.
     const int row = m_itemList.GroupRow(ShownName());
     if (row >= 0) ListSelectRow(IDC_ITEM_LIST, row);
+}
+
+void CEditUsrDlg::ApplySearch() {
+    const std::u16string text = ControlText(IDC_SEARCH);
+    const int entry = ComboGetCurSel(IDC_STATUS_FILTER);
+    const StatusFilter status =
+        entry > 0 && entry < static_cast<int>(std::size(kStatusFilters)) ? kStatusFilters[entry] : StatusFilter::All;
+    std::optional<CUserQuery> query;
+    if (!text.empty() || status != StatusFilter::All) {
+        query.emplace();
+        query->text = text;
+        query->status = status;
+        query->now = CSystem::Current().GetLocalTime();
+    }
+    m_itemList.SetFilter(std::move(query));
+    m_itemList.KeepListed(m_shown == Shown::User ? StoredName() : std::u16string());
+    RefillItemList();
+    SelectShownRow();
+}
+
+void CEditUsrDlg::SelectShownRow() {
+    int row = -1;
+    if (m_shown == Shown::Group) {
+        row = m_itemList.GroupRow(StoredName());
+    } else if (m_shown == Shown::User && m_users.Exists(StoredName())) {
+        row = m_itemList.FirstUserRow(StoredName(), m_users.GetUser(StoredName()).Get(CUser::GroupName));
+    }
+    ListSelectRow(IDC_ITEM_LIST, row);
 }
 
 void CEditUsrDlg::OnOK() {}

@@ -25,7 +25,9 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,7 @@
 #include "model/UserList.h"
 #include "platform/FileIdentity.h"
 #include "resources/ResourceIds.h"
+#include "usersfile/BulkChange.h"
 #include "usersfile/EditHistory.h"
 #include "usersfile/Levels.h"
 #include "usersfile/RecordEditor.h"
@@ -85,6 +88,27 @@ public:
     void UpdateCommandsForKind(Shown shown);
     // Selects and focuses the first row that is the group row of the current name value.
     void SelectGroupRow();
+
+    // ----- Search.
+    // The list filtered by the text of the search field (every user when it is empty): users whose name,
+    // description, e-mail or group holds it, ignoring case, under every group's row. The shown user keeps
+    // its row and stays selected; no record changes.
+    void ApplySearch();
+    // Selects the row of the shown record, or none.
+    void SelectShownRow();
+
+    // ----- Selected users.
+    // The users of the selected rows, once each, top to bottom (group rows are passed over).
+    std::vector<std::u16string> SelectedUsers() const;
+    // The menu of the Selected... button: select mode, then the actions on the selected users. Shown at
+    // the button, not waiting for a choice; a choice runs its action.
+    QMenu* OpenSelectedMenu();
+    void SetSelectMode(bool on);
+    bool InSelectMode() const { return m_selectMode; }
+    // The action on every selected user as one step of the history; refused with the save's message when
+    // it breaks a save rule, Delete only after the maintainer agrees to the count. The list, the marks and
+    // the shown record follow.
+    void ApplyToSelected(BulkAction action, std::u16string_view group = {});
 
     // ----- Record display and layout.
     // Places every field control on the canvas stretched over the client area and shows the controls of
@@ -274,6 +298,8 @@ private:
     CUserGroupList m_savedGroups;
 
     Shown m_shown = Shown::Start;
+    bool m_selectMode = false;
+    QPointer<QMenu> m_selectedMenu;
 
     // What the field controls show: the values of the shown user and of the shown group, each form standing
     // for the record stored under its name. A control shows the group's value while a group is shown and

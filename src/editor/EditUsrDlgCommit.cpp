@@ -95,6 +95,7 @@ void CEditUsrDlg::CommitUser() {
     if (commit.existed && commit.oldName == commit.newName && !commit.overwroteOther) return;
     if (commit.existed) ApplyRowEdits(m_itemList.UserRemoved(commit.oldName, commit.group));
     if (commit.overwroteOther) ApplyRowEdits(m_itemList.UserRemoved(commit.newName, commit.overwrittenGroup));
+    m_itemList.KeepListed(commit.newName);  // the shown user keeps its row under a search
     ApplyRowEdits(m_itemList.UserAdded(commit.newName, commit.group));
 }
 

@@ -27,6 +27,7 @@ void CEditUsrDlg::OnItemClick() {
         ShowRecord(m_groups.GetGroup(record->name));
     } else {
         ShowRecord(m_users.GetUser(record->name));
+        m_itemList.KeepListed(record->name);
     }
 
     ChangeShown(group ? Shown::Group : Shown::User);
@@ -47,6 +48,7 @@ void CEditUsrDlg::NewUser() {
     }
     const std::u16string name(user->Get(CUser::Name));
     SyncUser(name);
+    m_itemList.KeepListed(name);  // a search shows the new user, whatever it is looking for
     ApplyRowEdits(m_itemList.UserAdded(name, group));
 
     FocusControl(IDC_ITEM_LIST);

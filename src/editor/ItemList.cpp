@@ -20,6 +20,21 @@ QString UserRowText(std::u16string_view name) {
 
 }  // namespace
 
+QString StateMarks(UserStates states) {
+    static constexpr std::pair<UserState, char16_t> kMarks[] = {
+        {kStateLocked, u'L'},  {kStateDisabled, u'D'}, {kStateMustChange, u'M'},
+        {kStateExpired, u'X'}, {kStateExpiring, u'E'}, {kStateUnknown, u'?'},
+    };
+    QString marks;
+    for (const auto& [state, mark] : kMarks) {
+        if ((states & state) == 0) continue;
+        marks += marks.isEmpty() ? QStringLiteral("  [") : QStringLiteral(" ");
+        marks += QChar(mark);
+    }
+    if (!marks.isEmpty()) marks += u']';
+    return marks;
+}
+
 std::vector<QString> ItemListRows(const CUserGroupList& groups, const CUserList& users) {
     CItemList list;
     return list.Build(groups, users);
@@ -33,14 +48,29 @@ CItemList::Members& CItemList::MembersOf(std::u16string_view group) {
     return m_members[FoldCase(group)];
 }
 
+void CItemList::SetFilter(std::optional<CUserQuery> query) {
+    if (query) {
+        m_matcher.emplace(*query);
+    } else {
+        m_matcher.reset();
+    }
+}
+
+bool CItemList::Lists(std::u16string_view name) const {
+    if (!m_matcher || name == m_kept) return true;
+    return m_users != nullptr && m_users->Exists(name) && m_matcher->Matches(m_users->GetUser(name));
+}
+
 std::vector<QString> CItemList::Build(const CUserGroupList& groups, const CUserList& users) {
     m_groups.clear();
     m_members.clear();
+    m_users = &users;
 
     // The users of each folded group name, in the users' enumeration order. Users of one group share
     // the same group text, so each distinct text is folded once.
     std::unordered_map<std::u16string_view, Members*> membersOfText;
     users.ForEachFolded([&](std::u16string_view folded, std::u16string_view name, const CUser& user) {
+        if (m_matcher && name != m_kept && !m_matcher->Matches(user, folded)) return;
         const std::u16string_view group = user.Get(CUser::GroupName);
         auto known = membersOfText.find(group);
         if (known == membersOfText.end()) known = membersOfText.emplace(group, &MembersOf(group)).first;
@@ -84,6 +114,7 @@ std::pair<size_t, size_t> CItemList::GroupsFolded(const std::u16string& folded) 
 }
 
 std::vector<RowEdit> CItemList::UserAdded(std::u16string_view name, std::u16string_view group) {
+    if (!Lists(name)) return {};
     Key key = MakeKey(name);
     const std::u16string foldedGroup = FoldCase(group);
     Members& members = m_members[foldedGroup];
@@ -184,6 +215,12 @@ int CItemList::UserRow(std::u16string_view name, std::u16string_view group) cons
     auto at = std::lower_bound(members.begin(), members.end(), key);
     if (at == members.end() || at->name != key.name) return -1;
     return groupRow + 1 + static_cast<int>(at - members.begin());
+}
+
+int CItemList::FirstUserRow(std::u16string_view name, std::u16string_view group) const {
+    const auto [first, last] = GroupsFolded(FoldCase(group));
+    if (first == last) return -1;
+    return UserRow(name, m_groups[first].key.name);
 }
 
 std::optional<RowRecord> CItemList::RecordAt(int row) const {

@@ -17,6 +17,7 @@
 
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
+#include "usersfile/UserFilter.h"
 
 namespace editusr {
 
@@ -45,12 +46,32 @@ struct RowRecord {
     bool operator==(const RowRecord&) const = default;
 };
 
+// The marks shown after a user's row for its states: " [L D]" and so on ([L] locked, [D] disabled, [M] must
+// change, [X] expired, [E] expiring, [?] unknown), in that order; empty for none.
+QString StateMarks(UserStates states);
+
+// The status filter's entries, in the order the window lists them.
+inline constexpr StatusFilter kStatusFilters[] = {StatusFilter::All,      StatusFilter::Locked,
+                                                  StatusFilter::Disabled, StatusFilter::Expired,
+                                                  StatusFilter::Expiring, StatusFilter::MustChange};
+
 class CItemList {
 public:
-    // The rows of the collections; the index starts over from them.
+    // The rows of the collections; the index starts over from them. With a filter, only the users it
+    // matches (and the kept user) get rows; every group keeps its row as the header of its users. The
+    // users collection is read again by UserAdded, so it must outlive the list's use.
     std::vector<QString> Build(const CUserGroupList& groups, const CUserList& users);
 
-    // Each change returns the row edits that bring the list in step with it, to be applied in order.
+    // The search the rows follow from the next Build on: none lists every user.
+    void SetFilter(std::optional<CUserQuery> query);
+    bool IsFiltered() const { return m_matcher.has_value(); }
+    // A user listed whatever the filter says (the record the window shows); empty for none.
+    void KeepListed(std::u16string name) { m_kept = std::move(name); }
+    // Whether a user of the collection Build read would have a row.
+    bool Lists(std::u16string_view name) const;
+
+    // Each change returns the row edits that bring the list in step with it, to be applied in order. Under
+    // a filter, a user added gets a row only when it is listed (Lists), read from the users collection.
     std::vector<RowEdit> UserAdded(std::u16string_view name, std::u16string_view group);
     std::vector<RowEdit> UserRemoved(std::u16string_view name, std::u16string_view group);
     std::vector<RowEdit> GroupAdded(std::u16string_view name);
@@ -62,6 +83,8 @@ public:
     // The row of the group of exactly this name, of a user in the block of that group; -1 when none.
     int GroupRow(std::u16string_view name) const;
     int UserRow(std::u16string_view name, std::u16string_view group) const;
+    // The row of a user under the first group whose name matches its group ignoring case; -1 when none.
+    int FirstUserRow(std::u16string_view name, std::u16string_view group) const;
     // The record of a row, from the index (one step per group before it, as GroupRow); none for a row
     // outside the list, -1 among them.
     std::optional<RowRecord> RecordAt(int row) const;
@@ -88,8 +111,11 @@ private:
     // The groups whose folded name is folded: [first, last).
     std::pair<size_t, size_t> GroupsFolded(const std::u16string& folded) const;
 
-    std::vector<Group> m_groups;  // in order
-    std::unordered_map<std::u16string, Members> m_members;
+    std::vector<Group> m_groups;                            // in order
+    std::unordered_map<std::u16string, Members> m_members;  // the users with rows
+    std::optional<CUserMatcher> m_matcher;
+    std::u16string m_kept;
+    const CUserList* m_users = nullptr;
 };
 
 }  // namespace editusr

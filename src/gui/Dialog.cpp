@@ -186,16 +186,23 @@ QWidget* CDialog::MakeControl(const ControlTemplate& control) {
         }
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(this);
+            if (!text.isEmpty()) edit->setPlaceholderText(text);  // an edit's template text is its hint
             if (control.Has(ControlStyle::Password)) edit->setEchoMode(QLineEdit::Password);
             if (control.Has(ControlStyle::DigitsOnly)) edit->setValidator(new CDigitsOnly(edit));
             // Names, passwords and numbers are not words: a soft input panel predicts nothing.
             edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhNoPredictiveText);
+            connect(edit, &QLineEdit::textEdited, this, [this, id] {
+                Dispatch(id, ControlEvent::TextEdited, {id, 0, -1});
+            });
             return edit;
         }
         case ControlKind::ComboBox: {
             auto* combo = new QComboBox(this);
             combo->setEditable(control.Has(ControlStyle::DropDown));
             combo->setInsertPolicy(QComboBox::NoInsert);  // typing never adds entries
+            connect(combo, &QComboBox::activated, this, [this, id](int entry) {
+                Dispatch(id, ControlEvent::Selected, {id, 0, entry});
+            });
             if (combo->isEditable()) {
                 combo->setCompleter(nullptr);
                 combo->lineEdit()->setInputMethodHints(combo->lineEdit()->inputMethodHints() | Qt::ImhNoPredictiveText);
@@ -204,6 +211,7 @@ QWidget* CDialog::MakeControl(const ControlTemplate& control) {
         }
         case ControlKind::ListView: {
             auto* list = new CReportList(this);
+            if (control.Has(ControlStyle::SingleSelection)) list->setSelectionMode(QAbstractItemView::SingleSelection);
             connect(list, &CReportList::RowClicked, this, [this, id](int row) {
                 Dispatch(id, ControlEvent::ListClick, {id, 0, row});
             });
@@ -376,23 +384,34 @@ void CDialog::FitTextToWidth(QWidget* widget) const {
 
     // The window's font where the text fits in it, else the largest smaller size that fits; a text too wide
     // even then ends in an ellipsis, and the control shows it whole as its tool tip.
+    // A text of several lines fits when its widest line does.
+    auto widest = [](const QFontMetrics& metrics, const QString& lines) {
+        int width = 0;
+        for (const QString& line : lines.split(QLatin1Char('\n')))
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return width;
+    };
     QFont font = this->font();
     const int fullSize = QFontInfo(font).pixelSize();
     int size = fullSize;
     font.setPixelSize(size);
-    while (size > kSmallestTextPixels && QFontMetrics(font).horizontalAdvance(shownText) > room)
-        font.setPixelSize(--size);
+    while (size > kSmallestTextPixels && widest(QFontMetrics(font), shownText) > room) font.setPixelSize(--size);
     if (size == fullSize) {
         widget->setFont(this->font());
     } else {
         widget->setFont(font);
     }
     const QFontMetrics metrics(widget->font());
-    const bool fits = metrics.horizontalAdvance(shownText) <= room;
+    const bool fits = widest(metrics, shownText) <= room;
     if (fits && !widget->property(kFullTextProperty).isValid()) return;
     widget->setProperty(kFullTextProperty, fits ? QVariant() : QVariant(text));
     widget->setToolTip(fits ? QString() : text);
-    const QString shown = fits || button != nullptr ? text : metrics.elidedText(text, Qt::ElideRight, room);
+    QString shown = text;
+    if (!fits && button == nullptr) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, room);
+        shown = lines.join(QLatin1Char('\n'));
+    }
     if (label != nullptr) {
         label->setText(shown);
     } else {
@@ -505,6 +524,23 @@ void CDialog::ListSetRows(int id, std::vector<QString> rows) {
 
 void CDialog::ListReplaceRows(int id, int row, int count, std::vector<QString> rows) {
     if (CReportList* list = List(id)) list->Rows().ReplaceRows(row, count, std::move(rows));
+}
+
+void CDialog::ListSetMarks(int id, std::function<QString(int row)> marks) {
+    if (CReportList* list = List(id)) list->Rows().SetMarks(std::move(marks));
+}
+
+void CDialog::ListMarksChanged(int id) {
+    if (CReportList* list = List(id)) list->Rows().MarksChanged();
+}
+
+std::vector<int> CDialog::ListSelectedRows(int id) const {
+    CReportList* list = List(id);
+    return list != nullptr ? list->SelectedRows() : std::vector<int>();
+}
+
+void CDialog::ListSetSelectMode(int id, bool on) {
+    if (CReportList* list = List(id)) list->SetSelectMode(on);
 }
 
 int CDialog::ListRowCount(int id) const {
@@ -742,8 +778,8 @@ void CDialog::closeEvent(QCloseEvent* event) {
 }
 
 bool CDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && EndsTypingOnPanel(qobject_cast<QWidget*>(watched),
-                                                               *static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::KeyPress &&
+        EndsTypingOnPanel(qobject_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
     }

@@ -32,6 +32,8 @@ enum class ControlEvent {
     FocusLost,    // a control (edit, combo box including its edit part, button...) loses the input focus
     ListClick,    // a click in a list view, on a row or on no row
     TabChange,    // the user selected another tab page
+    TextEdited,   // the text of an edit changed by typing (not by SetControlText)
+    Selected,     // the maintainer chose an entry of a combo box (index: the entry)
 };
 
 struct ControlEventArgs {
@@ -113,6 +115,12 @@ public:
     void ListSetRows(int id, std::vector<QString> rows);
     // Removes count rows at row and inserts rows there; the other rows stay as they are.
     void ListReplaceRows(int id, int row, int count, std::vector<QString> rows);
+    // Text shown after each row (RowListModel's marks), and their repaint.
+    void ListSetMarks(int id, std::function<QString(int row)> marks);
+    void ListMarksChanged(int id);
+    // Every selected row, top to bottom; the select mode of a list (each click adds or removes its row).
+    std::vector<int> ListSelectedRows(int id) const;
+    void ListSetSelectMode(int id, bool on);
     int ListRowCount(int id) const;
     std::u16string ListRowText(int id, int row) const;
     int ListSelectedRow(int id) const;

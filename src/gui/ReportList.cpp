@@ -5,12 +5,13 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 
 namespace editusr {
 
 CReportList::CReportList(QWidget* parent) : QTableView(parent), m_model(this) {
     setModel(&m_model);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);  // Tab leaves the list
@@ -37,11 +38,24 @@ void CReportList::changeEvent(QEvent* event) {
 }
 
 int CReportList::SelectedRow() const {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex())) return current.row();
     int first = -1;
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
         if (first < 0 || index.row() < first) first = index.row();
     }
     return first;
+}
+
+std::vector<int> CReportList::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CReportList::SetSelectMode(bool on) {
+    setSelectionMode(on ? QAbstractItemView::MultiSelection : QAbstractItemView::ExtendedSelection);
 }
 
 void CReportList::SelectRow(int row) {

@@ -1,5 +1,5 @@
 #pragma once
-// The item list: a one-column report list without header, single selection, rows from a CRowListModel.
+// The item list: a one-column report list without header, one or more rows selected, rows from a CRowListModel.
 // It is a table of one column with rows of one fixed height, so that inserting or removing a row costs
 // the view no layout pass over all rows: a list of a hundred thousand rows changes as fast as a short one.
 // A click (press and release of the left button) reports the row under the pointer, or -1 on no row;
@@ -25,8 +25,13 @@ public:
     CRowListModel& Rows() { return m_model; }
     const CRowListModel& Rows() const { return m_model; }
 
-    // The first selected row, -1 when none.
+    // The selected row clicked or reached last (the current one), else the first selected row; -1 when none.
     int SelectedRow() const;
+    // Every selected row, top to bottom. Ctrl- and Shift-click select more than one row; in select mode
+    // each click adds or removes its row, for a touch panel without keys.
+    std::vector<int> SelectedRows() const;
+    void SetSelectMode(bool on);
+    bool InSelectMode() const { return selectionMode() == QAbstractItemView::MultiSelection; }
     // Marks the row selected and focused (current) and scrolls it into view; -1 clears the selection.
     void SelectRow(int row);
 

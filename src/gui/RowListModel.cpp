@@ -12,7 +12,10 @@ int CRowListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant CRowListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= RowCount()) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return m_rows[index.row()];
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        if (m_marks) return m_rows[index.row()] + m_marks(index.row());
+        return m_rows[index.row()];
+    }
     return {};
 }
 
@@ -50,6 +53,10 @@ void CRowListModel::ReplaceRows(int row, int count, std::vector<QString> rows) {
         for (size_t i = 0; i < rows.size(); ++i) m_rows[row + static_cast<qsizetype>(i)] = std::move(rows[i]);
         endInsertRows();
     }
+}
+
+void CRowListModel::MarksChanged() {
+    if (RowCount() > 0) emit dataChanged(index(0), index(RowCount() - 1), {Qt::DisplayRole});
 }
 
 void CRowListModel::Clear() {

@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace editusr {
@@ -27,12 +28,18 @@ public:
     void ReplaceRows(int row, int count, std::vector<QString> rows);
     void Clear();
 
+    // Text shown after a row's own text (a user's states), asked for each row as it is painted: the rows'
+    // texts stay as set. MarksChanged repaints them after the records behind them changed.
+    void SetMarks(std::function<QString(int row)> marks) { m_marks = std::move(marks); }
+    void MarksChanged();
+
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     // The text of a row; empty for a row that does not exist.
     QString RowText(int row) const;
 
 private:
     QList<QString> m_rows;
+    std::function<QString(int)> m_marks;
 };
 
 }  // namespace editusr

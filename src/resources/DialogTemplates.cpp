@@ -82,15 +82,21 @@ constexpr MainControl LevelBox(int n) {
 }
 
 constexpr auto MakeMainControls() {
-    std::array<MainControl, 97> controls{};
+    std::array<MainControl, 101> controls{};
     size_t n = 0;
     auto add = [&](MainControl control) { controls[n++] = control; };
 
     // The tab control comes first, so that every other control lies above it.
     add(Fixed(IDC_TAB, K::TabControl, 0, S::None, {5, 7, 290, 227}, {0, 0, 299, 14}));
-    add(Fixed(IDC_ITEM_LIST, K::ListView, IDS_GROUPS, S::ReportView | S::SingleSelection | S::NoColumnHeader,
-              {14, 23, 92, 80}, {2, 20, 92, 80}));
+    // The search over the list and the status filter beside it, the list under them in the rest of the
+    // list's place. The legend of the states' marks sits in the bottom row, right of the buttons.
+    add(Fixed(IDC_SEARCH, K::Edit, IDS_SEARCH, S::None, {14, 23, 54, 12}, {2, 20, 54, 12}));
+    add(Fixed(IDC_STATUS_FILTER, K::ComboBox, 0, S::None, {70, 23, 36, 80}, {58, 20, 36, 80}));
+    add(Fixed(IDC_ITEM_LIST, K::ListView, IDS_GROUPS, S::ReportView | S::NoColumnHeader, {14, 37, 92, 66},
+              {2, 34, 92, 66}));
 
+    // The menu of the selected users, in the tab strip's free end above the command column.
+    add({IDC_SELECTED, K::Button, IDS_SELECTED, u"", S::None, {235, 7, 55, 12}, {233, 1, 55, 12}});
     add(Command(IDC_ADD_GROUP, IDS_ADD_GROUP, 20, 15));
     add(Command(IDC_ADD_USER, IDS_ADD_USER, 36, 15));
     add(Command(IDC_DELETE, IDS_DELETE, 52, 15));
@@ -105,6 +111,7 @@ constexpr auto MakeMainControls() {
     add(BottomButton(IDC_SAVE_AND_CLOSE, IDS_OK, 5, 46));
     add(BottomButton(IDCANCEL, IDS_CANCEL, 55, 43));
     add(BottomButton(IDC_HELP_BUTTON, IDS_HELP, 100, 44));
+    add(Fixed(IDC_STATUS_LEGEND, K::Label, IDS_STATUS_LEGEND, S::None, {148, 235, 147, 17}, {148, 224, 170, 23}));
 
     // General page.
     add(Field(IDC_NAME_LABEL, K::Label, IDS_NAME));

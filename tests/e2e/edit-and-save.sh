@@ -23,6 +23,10 @@
 #       On a 400x240 screen with Qt's virtual keyboard and taps only: Marco, his description, keys of the
 #       keyboard, its Enter (the description is committed and the keyboard hides), then OK: the file holds
 #       the typed text.
+#   edit-and-save.sh bulk EDITUSR RTUSERS DEMO_FOLDER [EDITUSR_SWITCHES...]
+#       On a file of 10,000 locked users (ten groups of 1,000): "Utente0042" typed in the search, the first
+#       three users it lists selected (a click, then Shift+Down), Unlock from the Selected... menu, then OK:
+#       those three are unlocked in the file, every other user is still locked.
 #
 # OK with changes shows them first, in a window titled "Changes to save"; its Save is Alt+S.
 #
@@ -51,6 +55,31 @@ fail() {
 
 cp -r "$demo" "$work/Plant"
 mkdir "$work/out"
+
+if [ "$mode" = bulk ]; then
+    # Ten groups Gruppo0..Gruppo9 of 1,000 locked users each: Utente00000..Utente09999, by thousands.
+    python3 - "$work/Plant/Plant.rtusers" <<'PY'
+import sys
+user_fields = ('Password="pw" NumericPassword="" Description="Operator {n}" ExpDaysPassw="" '
+               'AccessLevel="4294901760" Level="2" MobileCountryCode="" MobileAreaCode="" MobilePhoneNumber="" '
+               'VoiceCountryCode="" VoiceAreaCode="" VoicePhoneNumber="" FaxCountryCode="" FaxAreaCode="" '
+               'FaxPhoneNumber="" MessengerRecipient="" Email="" AccDisabled="false" CannotBeChanged="true" '
+               'LogonScript="" LogoffScript="" EnableAutoLogoff="false" AutoLogoffSecsTimeout="60" TimePassword="" '
+               'MustChangePassword="false" Language="" SynopticStyleSuorce="" CannotChangePassword="false" '
+               'WebClientAutoLoggoff="0"')
+group_fields = ('Description="" DefAccLevel="4294901760" DefLevel="0" LogonScript="" LogoffScript="" '
+                'EnableAutoLogoff="false" AutoLogoffSecsTimeout="60" ExpiringDaysPassword="0" Language="" '
+                'SynopticStyleSuorce="" WebClientAutoLoggoff="0"')
+lines = ['<?xml version="1.0" encoding="ISO-8859-1" ?>', "<UserAndGroupSettings>", "<UserGroupsList>"]
+for g in range(10):
+    lines += ["<UserGroup>", f"<Name {group_fields}>Gruppo{g}</Name>", "<UsersList>"]
+    for n in range(g * 1000, g * 1000 + 1000):
+        lines += ["<User>", f"<Name {user_fields.format(n=n)}>Utente{n:05d}</Name>", "</User>"]
+    lines += ["</UsersList>", "</UserGroup>"]
+lines += ["</UserGroupsList>", "</UserAndGroupSettings>"]
+open(sys.argv[1], "w", encoding="latin-1").write("\n".join(lines) + "\n")
+PY
+fi
 
 # An X server of its own on a free display; the virtual keyboard's run has a small panel's screen.
 screen_width=800 screen_height=600
@@ -176,7 +205,7 @@ PY
 
 # The row of the item list n rows below the first: a click on the first row, then the arrow keys.
 select_row() {
-    click_at $((X + 16 * WIDTH / 299 + 20)) $((Y + 23 * HEIGHT / 252 + 6))
+    click_at $((X + 16 * WIDTH / 299 + 20)) $((Y + 37 * HEIGHT / 252 + 6))
     for ((i = 0; i < $1; i++)); do xdotool key Down; sleep 0.3; done
 }
 
@@ -208,6 +237,35 @@ PY
     exit 0
 fi
 
+if [ "$mode" = bulk ]; then
+    click_template 40 29     # the search
+    xdotool type --delay 60 "Utente0042"
+    sleep 1
+    select_row 1             # + Gruppo0, then Utente00420
+    xdotool key shift+Down
+    sleep 0.3
+    xdotool key shift+Down   # Utente00420..Utente00422
+    sleep 0.3
+    click_template 262 13    # Selected...: its menu
+    sleep 1
+    xdotool key Down Down Return  # past Select mode to Unlock
+    sleep 1
+    click_template 28 244    # OK: the review, then saved, and the program ends
+    save_in_review
+    wait_editor_end "OK (a message box?)"
+    "$rtusers" show --json "$work/Plant/Plant.rtusers" >"$work/saved.json" || fail "rtusers cannot read the file"
+    python3 - "$work/saved.json" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+users = {user["Name"]: user for user in document["Users"]}
+assert len(users) == 10000, len(users)
+unlocked = sorted(name for name, user in users.items() if user["CannotBeChanged"] != "true")
+assert unlocked == ["Utente00420", "Utente00421", "Utente00422"], unlocked
+print("saved file: Utente00420..00422 unlocked, the other 9,997 users still locked")
+PY
+    exit 0
+fi
+
 if [ "$mode" = undo ]; then
     select_row 4             # Marco
     click_canvas 170 264     # the description
@@ -229,7 +287,7 @@ if [ "$mode" = panel ]; then
         xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
         sleep 0.6
     }
-    tap 45 65                # Marco
+    tap 45 79                # Marco
     tap 220 136              # his description, right of its text: the keys type at its end
     # The keyboard lies along the bottom of the screen, as wide as it and 10/32 of that high (the shape of
     # Qt's default keyboard style); its rows of letters are ten keys wide, the second starting half a key

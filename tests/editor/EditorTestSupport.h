@@ -130,11 +130,13 @@ inline void ClickPage(CEditUsrDlg& dialog, int page) {
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(page).center());
 }
 
-// The controls shown besides the list, the tab strip and the visible command buttons.
+// The controls shown besides the list with its search, status filter and legend, the tab strip and the
+// visible command buttons.
 inline std::set<int> ShownFieldControls(const CEditUsrDlg& dialog) {
-    static const std::set<int> commands = {IDC_TAB,    IDC_ITEM_LIST,   IDC_ADD_GROUP, IDC_ADD_USER,
-                                           IDC_DELETE, IDC_LOAD_FILE,   IDC_SAVE_AS,   IDC_SAVE_AND_CLOSE,
-                                           IDCANCEL,   IDC_HELP_BUTTON, IDC_UNDO,      IDC_REDO};
+    static const std::set<int> commands = {IDC_TAB,    IDC_ITEM_LIST,     IDC_ADD_GROUP,     IDC_ADD_USER,
+                                           IDC_DELETE, IDC_LOAD_FILE,     IDC_SAVE_AS,       IDC_SAVE_AND_CLOSE,
+                                           IDCANCEL,   IDC_HELP_BUTTON,   IDC_UNDO,          IDC_REDO,
+                                           IDC_SEARCH, IDC_STATUS_FILTER, IDC_STATUS_LEGEND, IDC_SELECTED};
     std::set<int> shown;
     for (const ControlTemplate& control : dialog.Template()->controls) {
         if (!commands.contains(control.id) && dialog.IsControlShown(control.id)) shown.insert(control.id);

@@ -461,7 +461,8 @@ TEST(ReportList, ModelBacksTheRows) {
     CReportList* list = dialog.List(IDC_ITEM_LIST);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->model(), &list->Rows());
-    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    // Ctrl- and Shift-click select several rows of the item list.
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     std::vector<QString> rows;
     rows.reserve(100000);

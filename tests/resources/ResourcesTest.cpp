@@ -57,7 +57,7 @@ TEST(StringTable, HoldsEveryLocalizedIdAndTheFixedTexts) {
     for (int id : ids) EXPECT_FALSE(BuiltInString(id).empty()) << id;
     for (int id : {115, 116, 144, 145, 174, 176, 190, 191, 192, 193, 194})
         EXPECT_FALSE(BuiltInString(id).empty()) << id;
-    EXPECT_EQ(StringTableEntries().size(), 78u);
+    EXPECT_EQ(StringTableEntries().size(), 97u);
 }
 
 TEST(DialogTemplates, DialogsAndFonts) {
@@ -115,7 +115,11 @@ TEST(DialogTemplates, FixedControlRectangles) {
         DialogRect normal, small;
     };
     const Case cases[] = {
-        {IDC_ITEM_LIST, {14, 23, 92, 80}, {2, 20, 92, 80}},
+        {IDC_SEARCH, {14, 23, 54, 12}, {2, 20, 54, 12}},
+        {IDC_STATUS_FILTER, {70, 23, 36, 80}, {58, 20, 36, 80}},
+        {IDC_SELECTED, {235, 7, 55, 12}, {233, 1, 55, 12}},
+        {IDC_STATUS_LEGEND, {148, 235, 147, 17}, {148, 224, 170, 23}},
+        {IDC_ITEM_LIST, {14, 37, 92, 66}, {2, 34, 92, 66}},
         {IDC_TAB, {5, 7, 290, 227}, {0, 0, 299, 14}},
         {IDC_ADD_GROUP, {235, 20, 55, 15}, {233, 20, 55, 15}},
         {IDC_ADD_USER, {235, 36, 55, 15}, {233, 36, 55, 15}},
@@ -147,14 +151,13 @@ TEST(DialogTemplates, MainWindowControlsKindsAndStyles) {
         const DialogTemplate* t = FindDialogTemplate(templateId);
         std::set<int> ids;
         for (const ControlTemplate& c : t->controls) EXPECT_TRUE(ids.insert(c.id).second) << "duplicate " << c.id;
-        EXPECT_EQ(ids.size(), 97u);
+        EXPECT_EQ(ids.size(), 101u);
         EXPECT_EQ(t->controls.front().id, IDC_TAB) << "the tab control lies below every other control";
 
         auto style = [&](int id) { return t->Find(id)->style; };
         auto kind = [&](int id) { return t->Find(id)->kind; };
         EXPECT_EQ(kind(IDC_ITEM_LIST), ControlKind::ListView);
-        EXPECT_EQ(style(IDC_ITEM_LIST),
-                  ControlStyle::ReportView | ControlStyle::SingleSelection | ControlStyle::NoColumnHeader);
+        EXPECT_EQ(style(IDC_ITEM_LIST), ControlStyle::ReportView | ControlStyle::NoColumnHeader);
         EXPECT_EQ(t->Find(IDC_ITEM_LIST)->textId, IDS_GROUPS);
         EXPECT_TRUE(t->Find(IDC_PASSWORD)->Has(ControlStyle::Password));
         EXPECT_FALSE(t->Find(IDC_PASSWORD)->Has(ControlStyle::DigitsOnly));
