@@ -47,6 +47,7 @@
 #include "usersfile/Levels.h"
 #include "usersfile/RecordEditor.h"
 #include "usersfile/RecordForm.h"
+#include "usersfile/UserRules.h"
 
 namespace editusr {
 
@@ -244,6 +245,8 @@ private:
     void SyncGroup(std::u16string_view name);
     // Changes the rows of the item list in place.
     void ApplyRowEdits(const std::vector<RowEdit>& edits);
+    // The message of a save rule broken: the rule's text (a length rule with its minimum), then the user.
+    std::u16string ViolationMessage(const CRuleViolation& violation) const;
     void CommitUser();
     void CommitGroup();
     // Whether a record other than the shown one has this name, ignoring case, in the shown kind's collection.

@@ -37,18 +37,28 @@ std::optional<std::u16string> AskForUsersFile(bool open) {
     return path;
 }
 
-int LengthRuleText(UserRule rule) {
-    switch (rule) {
-        case UserRule::DescriptionLength:
-            return IDS_DESCRIPTION_LENGTH;
-        case UserRule::PasswordLength:
-            return IDS_PASSWORD_LENGTH;
-        default:
-            return IDS_NAME_LENGTH;
-    }
-}
-
 }  // namespace
+
+std::u16string CEditUsrDlg::ViolationMessage(const CRuleViolation& violation) const {
+    // The rule (a length rule with its minimum), then the user it stops.
+    std::u16string rule;
+    switch (violation.m_rule) {
+        case UserRule::DescriptionLength:
+            rule = LocalizedText(IDS_DESCRIPTION_LENGTH) + DecimalText(violation.m_minimum);
+            break;
+        case UserRule::NameLength:
+            rule = LocalizedText(IDS_NAME_LENGTH) + DecimalText(violation.m_minimum);
+            break;
+        case UserRule::PasswordLength:
+            rule = LocalizedText(IDS_PASSWORD_LENGTH) + DecimalText(violation.m_minimum);
+            break;
+        default:
+            rule = LocalizedText(IDS_DESCRIPTION_IN_RUNTIME);
+            break;
+    }
+    return rule + u"\n" + LocalizedText(IDS_ERROR_FOR_USER) + u"\n" + violation.m_groupName + u"\\" +
+           violation.m_userName;
+}
 
 void CEditUsrDlg::WireFileHandlers() {
     On(IDC_SAVE, ControlEvent::Clicked, [this](const ControlEventArgs&) { SaveFile(); });
@@ -92,10 +102,7 @@ bool CEditUsrDlg::ValidateAndWriteTo(const std::u16string& path) {
     for (size_t i = 0; i < violations.size(); ++i) {
         const CRuleViolation& violation = violations[i];
         if (i + 1 < violations.size() && violations[i + 1].m_userName == violation.m_userName) continue;
-        AfxMessageBox(LocalizedText(LengthRuleText(violation.m_rule)) + DecimalText(violation.m_minimum) + u"\n" +
-                          LocalizedText(IDS_ERROR_FOR_USER) + u"\n" + violation.m_groupName + u"\\" +
-                          violation.m_userName,
-                      MessageIcon::Error);
+        AfxMessageBox(ViolationMessage(violation), MessageIcon::Error);
     }
     if (!violations.empty()) return false;
 

@@ -12,23 +12,6 @@
 
 namespace editusr {
 
-namespace {
-
-int RuleText(UserRule rule) {
-    switch (rule) {
-        case UserRule::DescriptionLength:
-            return IDS_DESCRIPTION_LENGTH;
-        case UserRule::PasswordLength:
-            return IDS_PASSWORD_LENGTH;
-        case UserRule::NameLength:
-            return IDS_NAME_LENGTH;
-        default:
-            return IDS_DESCRIPTION_IN_RUNTIME;
-    }
-}
-
-}  // namespace
-
 std::vector<std::u16string> CEditUsrDlg::SelectedUsers() const {
     std::vector<std::u16string> users;
     for (int row : ListSelectedRows(IDC_ITEM_LIST)) {
@@ -113,14 +96,7 @@ void CEditUsrDlg::ApplyToSelected(BulkAction action, std::u16string_view group) 
     const CUserRules rules{project.m_checkDescriptions, project.m_minNameLength, project.m_minPasswordLength};
     const CBulkResult result = ApplyBulkAction(m_editor, names, action, rules, group);
     if (result.refusal == BulkRefusal::Rules && !result.violations.empty()) {
-        const CRuleViolation& violation = result.violations.front();
-        std::u16string text = LocalizedText(RuleText(violation.m_rule));
-        if (violation.m_rule == UserRule::DescriptionLength || violation.m_rule == UserRule::NameLength ||
-            violation.m_rule == UserRule::PasswordLength)
-            text += DecimalText(violation.m_minimum);
-        AfxMessageBox(text + u"\n" + LocalizedText(IDS_ERROR_FOR_USER) + u"\n" + violation.m_groupName + u"\\" +
-                          violation.m_userName,
-                      MessageIcon::Error);
+        AfxMessageBox(ViolationMessage(result.violations.front()), MessageIcon::Error);
         return;
     }
     if (result.refusal != BulkRefusal::None || result.changed.empty()) return;
