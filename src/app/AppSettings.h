@@ -1,10 +1,11 @@
 #pragma once
 // The settings of the editor application that every part of it reads: keypad, soft input panel,
-// encryption of saved files, decimal separator and screen.
+// encryption of saved files, the audit journal, decimal separator and screen.
 
 #include <cstdint>
 #include <string>
 
+#include "usersfile/AuditedSave.h"
 #include "usersfile/RuntimeUsersProject.h"
 
 namespace editusr {
@@ -21,6 +22,8 @@ struct CAppSettings {
     int32_t m_screenWidth = 0;
     int32_t m_screenHeight = 0;
     CRuntimeUsersProject m_project;
+    // How saves keep the audit journal of a users file that has one (the profile may turn it off).
+    CAuditSettings m_audit{true, std::nullopt, "editusr", "", "window", ""};
 
     // The locale's decimal separator, then the locale's own default, then '.'.
     void ReadRegionalSettings();

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <array>
 #include <new>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "platform/MessageService.h"
 #include "platform/System.h"
 #include "platform/Text.h"
+#include "usersfile/AuditedSave.h"
 
 namespace editusr {
 
@@ -81,6 +83,28 @@ std::u16string CEditUsrApp::ProfileFileKeyPath() {
     return FromQString(value.toString());
 }
 
+bool CEditUsrApp::ReadAuditSettings() {
+    CAuditSettings& audit = m_settings.m_audit;
+    audit.enabled = CProfileService::Current().GetProfileInt(u"General", u"AuditJournal", 1) != 0;
+    audit.version = EDITUSR_VERSION;
+    QSettings settings(QStringLiteral("DelvoEditUser"), QStringLiteral("EditUsr"));
+    QVariant value = settings.value(QStringLiteral("General/AuditKeyPath"));
+    if (!value.isValid()) value = settings.value(QStringLiteral("AuditKeyPath"));
+    std::u16string path = FromQString(value.toString());
+    if (path.empty()) path = ProfileFileKeyPath();
+    if (path.empty()) return true;
+    std::string key;
+    const int error = ReadWholeFile(NativePath(path), key);
+    if (error != 0 || key.empty()) {
+        AfxMessageBox(u"The key of the audit journal '" + path + u"' cannot be read" +
+                          (error != 0 ? u" (" + Utf8ToUtf16(std::strerror(error)) + u")." : u": it is empty."),
+                      MessageIcon::Error);
+        return false;
+    }
+    audit.key = std::move(key);
+    return true;
+}
+
 bool CEditUsrApp::InstallSiteKey() {
     const std::u16string path = ProfileFileKeyPath();
     if (path.empty()) return true;
@@ -108,6 +132,7 @@ bool CEditUsrApp::InitInstance(const std::vector<std::string>& arguments) {
 
     m_settings.m_keypadFontSize =
         CProfileService::Current().GetProfileInt(u"General", u"AlphaNumericPadFontSize", kDefaultKeypadFontSize);
+    ReadAuditSettings();
 
     const ScreenSize screen = CSystem::Current().GetScreenSize();
     m_settings.m_screenWidth = screen.width;
@@ -142,6 +167,7 @@ bool CEditUsrApp::InitInstance(const std::vector<std::string>& arguments) {
     dialog->ShowValues();
     dialog->show();
     m_mainWindow = dialog;
+    dialog->WarnOfBrokenAuditJournal();
     return true;
 }
 

@@ -110,6 +110,10 @@ constexpr std::array kEntries = {
     StringTableEntry{IDS_BULK_DELETE, u"Delete"},
     StringTableEntry{IDS_BULK_DELETE_QUESTION, u"Delete the selected users? Users: "},
     StringTableEntry{IDS_BULK_NONE_SELECTED, u"Select one or more users in the list first."},
+    StringTableEntry{IDS_AUDIT_REASON, u"Reason for the audit journal (optional):"},
+    StringTableEntry{IDS_AUDIT_BROKEN,
+                     u"The audit journal of this users file does not verify. You can go on working; the next "
+                     u"save adds its entry after the break found:"},
     StringTableEntry{IDS_PAGE_GENERAL, u"General"},
     StringTableEntry{IDS_PAGE_ADVANCED_OPTIONS, u"Advanced Options"},
     StringTableEntry{IDS_PAGE_MESSAGING, u"Messaging"},

@@ -30,7 +30,7 @@ expect() {
         failures=$((failures + 1))
     fi
 }
-expect "rtusers " "check convert diff export group import show user"
+expect "rtusers " "audit check convert diff export group import list show user"
 expect "rtusers c" "check convert"
 expect "rtusers --v" "--version"
 expect "rtusers user " "add delete rename set"
@@ -49,4 +49,8 @@ expect "rtusers user add plant.rtusers mario --numeric" "--numeric-password-stdi
 expect "rtusers user add plant.rtusers mario --group " ""
 expect "rtusers user set plant.rtusers " ""
 expect "rtusers convert --wait 3 plant.rtusers " "plant.rtusers sub"
+expect "rtusers audit " "init show verify"
+expect "rtusers audit verify " "plant.rtusers sub"
+expect "rtusers user set plant.rtusers mario --reason " ""
+expect "rtusers audit verify plant.rtusers --audit-key " "notes.txt plant.rtDesc plant.rtusers sub users.csv users.json"
 [ $failures -eq 0 ] || { echo "$failures completion cases failed" >&2; exit 1; }
