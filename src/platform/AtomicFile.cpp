@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/Text.h"
@@ -261,19 +263,12 @@ bool CAtomicFile::Close() {
         ::umask(mask);
         if (ok && ::fchmod(m_fd, static_cast<mode_t>(m_newFileMode) & 0777 & ~mask) != 0) ok = Fail(errno);
     }
-    if (ok && ::fsync(m_fd) != 0) ok = Fail(errno);
     if (ok && !TargetAsExpected()) {
         Fail(ESTALE);
         ok = false;
         m_lastError.m_cause = FileErrorCause::ChangedOnDisk;
     }
-    if (ok && m_guard.beforeReplace) {
-        if (const int refused = m_guard.beforeReplace(m_fd, m_targetPath); refused != 0) {
-            Fail(refused);
-            ok = false;
-            m_lastError.m_cause = FileErrorCause::AuditNotWritten;
-        }
-    }
+    if (ok) ok = SyncAndRunBeforeReplace();
     if (ok && m_unnamed) ok = LinkTemporary();
     // Nothing after the rename may fail for want of memory: the save has happened by then.
     const std::string folder = FolderOf(m_targetPath);
@@ -292,6 +287,32 @@ bool CAtomicFile::Close() {
     }
     m_tempPath.clear();
     SyncFolder(folder);
+    return true;
+}
+
+bool CAtomicFile::SyncAndRunBeforeReplace() {
+    int syncError = 0;
+    int refused = 0;
+    if (!m_guard.beforeReplace) {
+        syncError = ::fsync(m_fd) != 0 ? errno : 0;
+    } else {
+        // The content is complete: what runs before the replace (reading it back, say) goes on while it
+        // reaches the disk, and both are done before the rename.
+        std::optional<std::thread> sync;
+        try {
+            sync.emplace([this, &syncError] { syncError = ::fsync(m_fd) != 0 ? errno : 0; });
+        } catch (const std::system_error&) {
+            syncError = ::fsync(m_fd) != 0 ? errno : 0;
+        }
+        refused = m_guard.beforeReplace(m_fd, m_targetPath);
+        if (sync) sync->join();
+    }
+    if (syncError != 0) return Fail(syncError);
+    if (refused != 0) {
+        Fail(refused);
+        m_lastError.m_cause = FileErrorCause::AuditNotWritten;
+        return false;
+    }
     return true;
 }
 

@@ -32,8 +32,8 @@ struct CReplaceGuard {
     // The content is for its owner only (passwords in clear): a replaced file too gets the new-file
     // mode less the umask, instead of the mode it had. Owner and group are kept all the same.
     bool ownerOnly = false;
-    // Called under the lock once the new content is complete and on stable storage, just before it
-    // replaces the target: with a descriptor of the content written (read it with pread) and the target's
+    // Called under the lock once the new content is complete, just before it replaces the target (the
+    // content is flushed to stable storage meanwhile, and is there before the replace): with a descriptor of the content written (read it with pread) and the target's
     // path (which may not exist yet). A non-zero result (an errno value) stops the save: Close fails with
     // AuditNotWritten and the target is left as it was. Its work is done when the callback returns.
     std::function<int(int written, const std::string& target)> beforeReplace;
@@ -76,6 +76,9 @@ public:
 
 private:
     bool LinkTemporary();
+    // Flushes the content to stable storage and, meanwhile, runs the guard's beforeReplace. False (the
+    // error set) when either failed.
+    bool SyncAndRunBeforeReplace();
     // Whether the target is still the expected file (always, when none is expected).
     bool TargetAsExpected() const;
     void RemoveTemporary();

@@ -8,6 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "platform/Text.h"
 
@@ -107,8 +109,18 @@ void AddAuditEntry(CReplaceGuard& guard, const std::string& usersFilePath, const
         const std::string lastLine = LastAuditLine(journal);
         const std::optional<AuditEntry> last = ReadAuditLine(lastLine);
         if (last && !last->mac.empty() && !key) return ENOKEY;
-        if (const int error = Sha256OfFile(target, save.before); error != 0) return error;
-        if (const int error = Sha256OfDescriptor(written, save.after); error != 0) return error;
+        // The file there now and the content replacing it, hashed side by side.
+        int beforeError = 0;
+        std::optional<std::thread> before;
+        try {
+            before.emplace([&] { beforeError = Sha256OfFile(target, save.before); });
+        } catch (const std::system_error&) {
+            beforeError = Sha256OfFile(target, save.before);
+        }
+        const int afterError = Sha256OfDescriptor(written, save.after);
+        if (before) before->join();
+        if (beforeError != 0) return beforeError;
+        if (afterError != 0) return afterError;
         const std::string line =
             AuditLine(save, NextSeq(journal, lastLine), lastLine, UtcTimeNow(), OperatingSystemUser(), HostName(), key);
         return AppendAuditLine(journalPath, line, target);

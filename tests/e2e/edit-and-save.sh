@@ -83,6 +83,11 @@ fi
 
 # An X server of its own on a free display; the virtual keyboard's run has a small panel's screen.
 screen_width=800 screen_height=600
+if [ "$mode" = audit ]; then
+    # The demo's users file with an audit journal: the editor's save appends its entry.
+    "$rtusers" audit init "$work/Plant/Plant.rtusers" >/dev/null || fail "rtusers audit init failed"
+fi
+
 if [ "$mode" = panel ]; then
     screen_width=400 screen_height=240
     export QT_IM_MODULE=qtvirtualkeyboard
@@ -277,6 +282,35 @@ if [ "$mode" = undo ]; then
     save_in_review
     wait_editor_end "the review's Save"
     expect_saved_description Marco "Undone and redone" "saved file holds the redone description"
+    exit 0
+fi
+
+if [ "$mode" = audit ]; then
+    select_row 4             # Marco
+    click_canvas 170 264     # the description
+    type_text "Audited"
+    click_canvas 170 304     # the password: the description is committed
+    click_template 28 244    # OK: the review asks why
+    review=$(wait_window 30 '^Changes to save$') || fail "no review of the changes"
+    xdotool windowfocus --sync "$review" 2>/dev/null || true
+    type_text "ticket 9"     # the reason field has the focus
+    xdotool key Return       # ends the typing, and does not go back
+    sleep 0.5
+    xdotool key alt+s
+    wait_editor_end "the review's Save"
+    expect_saved_description Marco "Audited" "saved file holds the new description"
+    "$rtusers" audit verify "$work/Plant/Plant.rtusers" || fail "the journal does not verify"
+    "$rtusers" audit show --json "$work/Plant/Plant.rtusers" >"$work/journal.json" || fail "no journal to show"
+    python3 - "$work/journal.json" <<'PY' || fail "the journal's entry is not the save's"
+import json, sys
+entries = json.load(open(sys.argv[1], encoding="utf-8"))
+assert len(entries) == 2, entries
+last = entries[1]
+assert last["program"] == "editusr" and last["command"] == "window", last
+assert last["reason"] == "ticket 9", last["reason"]
+assert any('Description: "Maintenance B" -> "Audited"' in change for change in last["changes"]), last["changes"]
+print("the journal holds the save with its reason")
+PY
     exit 0
 fi
 
