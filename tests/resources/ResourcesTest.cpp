@@ -57,7 +57,7 @@ TEST(StringTable, HoldsEveryLocalizedIdAndTheFixedTexts) {
     for (int id : ids) EXPECT_FALSE(BuiltInString(id).empty()) << id;
     for (int id : {115, 116, 144, 145, 174, 176, 190, 191, 192, 193, 194})
         EXPECT_FALSE(BuiltInString(id).empty()) << id;
-    EXPECT_EQ(StringTableEntries().size(), 97u);
+    EXPECT_EQ(StringTableEntries().size(), 114u);
 }
 
 TEST(DialogTemplates, DialogsAndFonts) {
