@@ -34,6 +34,9 @@ TEST(PasswordPolicy, EachRuleAloneAndCombined) {
         {"minlen = 10", u"xkcdqwrtzp", u"", PasswordProblem::None, 0},
         {"minlen = 6", u"\u00e4\u00f6\u00fc\u00df\u00e9", u"", PasswordProblem::TooShort, 6},  // 10 bytes
         {"minlen = 6", u"\u00e4\u00f6\u00fc\u00df\u00e9\u00e8", u"", PasswordProblem::None, 0},
+        {"minlen = 6", u"ab\U0001F600cd", u"", PasswordProblem::TooShort, 6},  // a surrogate pair is one
+        {"minlen = 6", u"ab\U0001F600cde", u"", PasswordProblem::None, 0},
+        {"minlen = 6", u"abc\xD800" u"de", u"", PasswordProblem::None, 0},  // half a pair: checked, no crash
         {"dcredit = -2", u"abcdefg1", u"", PasswordProblem::MinDigits, 2},
         {"ucredit = -1", u"abcdefg1", u"", PasswordProblem::MinUppers, 1},
         {"lcredit = -1", u"ABCDEFG1", u"", PasswordProblem::MinLowers, 1},
