@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "usersfile/PasswordPolicy.h"
 #include "usersfile/RuntimeUsersProject.h"
 
 namespace editusr {
@@ -21,6 +22,9 @@ struct CAppSettings {
     int32_t m_screenWidth = 0;
     int32_t m_screenHeight = 0;
     CRuntimeUsersProject m_project;
+    // The password policy: --policy FILE, else the file the profile names, else the profile's own
+    // [PasswordPolicy] section; none = the -p minimum alone.
+    CPasswordPolicy m_passwordPolicy;
 
     // The locale's decimal separator, then the locale's own default, then '.'.
     void ReadRegionalSettings();
