@@ -72,6 +72,24 @@ const std::array<CLocalization::Key, CLocalization::KeyCount>& CLocalization::Ke
         Key{u"Passwordlength", 168},
         Key{u"Error", 172},
         Key{u"Savechanges", 162},
+        // The password policy's reasons and the keypad's Generate key.
+        Key{u"PasswordPolicy", 230},
+        Key{u"PasswordNotDigits", 231},
+        Key{u"PasswordMinDigits", 232},
+        Key{u"PasswordMinUppers", 233},
+        Key{u"PasswordMinLowers", 234},
+        Key{u"PasswordMinOthers", 235},
+        Key{u"PasswordMinClasses", 236},
+        Key{u"PasswordMaxRepeat", 237},
+        Key{u"PasswordMaxClassRepeat", 238},
+        Key{u"PasswordMaxSequence", 239},
+        Key{u"PasswordUserName", 240},
+        Key{u"PasswordDictionary", 241},
+        Key{u"PasswordTooSimple", 242},
+        Key{u"PasswordPalindrome", 243},
+        Key{u"PasswordBadWords", 244},
+        Key{u"Generate", 245},
+        Key{u"GeneratedPassword", 246},
     }};
     return keys;
 }

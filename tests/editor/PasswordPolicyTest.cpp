@@ -3,7 +3,9 @@
 // it, and the password's keypad generates a password, shown readable only in the keypad.
 
 #include <QLineEdit>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +116,27 @@ TEST_F(PasswordPolicyWindow, WarningPolicyShowsTheReasonUnderTheFieldAndCommits)
     Type(IDC_PASSWORD, u"Xq7#kzPw!m");
     ClickInto(IDC_DESCRIPTION);
     EXPECT_EQ(dialog.PasswordWarning(), u"");
+}
+
+TEST_F(PasswordPolicyWindow, ReasonsComeFromTheLanguageFile) {
+    QTemporaryDir programFolder;
+    ASSERT_TRUE(programFolder.isValid());
+    QFile language(programFolder.filePath(QStringLiteral("EditUsrLangLOC.xml")));
+    ASSERT_TRUE(language.open(QIODevice::WriteOnly));
+    language.write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                   "<Strings PasswordMinClasses=\"Tipi di caratteri richiesti: \" PasswordUserName=\"\"/>\n");
+    language.close();
+    UseProgramFile(FromQString(programFolder.filePath(QStringLiteral("editusr"))));
+    UseScreen(800, 600);
+    UsePolicy("minclass = 3\nusercheck = 1\ndictcheck = 0\nwarn = true\n");
+    CEditUsrDlg& dialog = Open();
+    Click(u"       Anna");
+    Type(IDC_PASSWORD, u"abcdefghij");
+    ClickInto(IDC_DESCRIPTION);
+    EXPECT_EQ(dialog.PasswordWarning(), u"Tipi di caratteri richiesti: 3");
+    Type(IDC_PASSWORD, u"Xq7#ANNAzz");
+    ClickInto(IDC_DESCRIPTION);
+    EXPECT_EQ(dialog.PasswordWarning(), u"Password contains the user name") << "an empty key: the built-in text";
 }
 
 TEST_F(PasswordPolicyWindow, SaveRefusesAChangedPasswordThatBreaksThePolicy) {
