@@ -26,8 +26,9 @@ CCommandLine ParseCommandLine(std::u16string_view text);
 std::u16string JoinArguments(const std::vector<std::string>& arguments);
 
 // The command line of the process from its separate arguments: --policy FILE is taken out first; then
-// the arguments that start with '-' are read as the options text, the others form the path. Unlike ParseCommandLine on the joined text,
-// an option string inside the path ("/srv/line-c2/Plant.prj", "/tmp/ci-clone/...") stays in the path.
+// the arguments that start with '-' are read as the options text, the others form the path. Unlike
+// ParseCommandLine on the joined text, an option string inside the path ("/srv/line-c2/Plant.prj",
+// "/tmp/ci-clone/...") stays in the path.
 CCommandLine ParseArguments(const std::vector<std::string>& arguments);
 
 }  // namespace editusr

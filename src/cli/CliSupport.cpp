@@ -216,8 +216,7 @@ bool LoadPasswordPolicy(const std::string& file, int32_t minPasswordLength, CPas
 }
 
 std::string PasswordReason(const CPasswordVerdict& verdict) {
-    return Utf16ToUtf8(
-        PasswordVerdictText(verdict, [](int id) { return std::u16string(BuiltInString(id)); }));
+    return Utf16ToUtf8(PasswordVerdictText(verdict, [](int id) { return std::u16string(BuiltInString(id)); }));
 }
 
 std::u16string FromUtf8(std::string_view text) {

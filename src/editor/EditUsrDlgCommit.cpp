@@ -238,7 +238,7 @@ std::u16string CEditUsrDlg::PasswordReason(const CPasswordVerdict& verdict) cons
 
 std::u16string CEditUsrDlg::PasswordWarning() const {
     return m_passwordWarning && m_passwordWarning->isVisibleTo(this) ? FromQString(m_passwordWarning->text())
-                                                                    : std::u16string();
+                                                                     : std::u16string();
 }
 
 void CEditUsrDlg::ShowPasswordWarning(const std::u16string& text) {
@@ -256,8 +256,8 @@ void CEditUsrDlg::ShowPasswordWarning(const std::u16string& text) {
 void CEditUsrDlg::PlacePasswordWarning() {
     if (!m_passwordWarning) return;
     QWidget* field = Control(IDC_PASSWORD);
-    const bool show = field != nullptr && m_shown == Shown::User && field->isVisibleTo(this) &&
-                      !m_passwordWarning->text().isEmpty();
+    const bool show =
+        field != nullptr && m_shown == Shown::User && field->isVisibleTo(this) && !m_passwordWarning->text().isEmpty();
     if (show) {
         // Under the field, as wide as it, in a smaller font.
         QFont font = field->font();

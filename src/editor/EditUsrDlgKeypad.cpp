@@ -5,8 +5,8 @@
 #include "editor/EditUsrDlg.h"
 #include "gui/MessageBoxService.h"
 #include "gui/SoftInputPanelService.h"
-#include "platform/Text.h"
 #include "input/AlphaKeypadDlg.h"
+#include "platform/Text.h"
 #include "resources/ResourceIds.h"
 
 namespace editusr {

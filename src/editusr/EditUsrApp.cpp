@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <array>
 #include <new>
 #include <string_view>
 

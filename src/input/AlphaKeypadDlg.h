@@ -68,7 +68,6 @@ private:
 // The keypad over a field: opens it with the value, title and password mode, and returns the value
 // entered with Enter, otherwise (Cancel, or a keypad that cannot be shown) the value given.
 std::u16string OpenKeypad(const CAppSettings& settings, QWidget* parent, const std::u16string& value,
-                          const std::u16string& title, bool passwordMode,
-                          const KeypadGenerator* generator = nullptr);
+                          const std::u16string& title, bool passwordMode, const KeypadGenerator* generator = nullptr);
 
 }  // namespace editusr

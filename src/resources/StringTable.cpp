@@ -115,8 +115,11 @@ constexpr std::array kEntries = {
     StringTableEntry{IDS_PASSWORD_MIN_DIGITS, u"Password needs at least this many digits: "},
     StringTableEntry{IDS_PASSWORD_MIN_UPPERS, u"Password needs at least this many upper-case letters: "},
     StringTableEntry{IDS_PASSWORD_MIN_LOWERS, u"Password needs at least this many lower-case letters: "},
-    StringTableEntry{IDS_PASSWORD_MIN_OTHERS, u"Password needs at least this many characters other than letters and digits: "},
-    StringTableEntry{IDS_PASSWORD_MIN_CLASSES, u"Password needs characters of at least this many kinds (digits, upper-case, lower-case, others): "},
+    StringTableEntry{IDS_PASSWORD_MIN_OTHERS,
+                     u"Password needs at least this many characters other than letters and digits: "},
+    StringTableEntry{
+        IDS_PASSWORD_MIN_CLASSES,
+        u"Password needs characters of at least this many kinds (digits, upper-case, lower-case, others): "},
     StringTableEntry{IDS_PASSWORD_MAX_REPEAT, u"Password repeats a character in a row more often than: "},
     StringTableEntry{IDS_PASSWORD_MAX_CLASS_REPEAT, u"Password has more characters of one kind in a row than: "},
     StringTableEntry{IDS_PASSWORD_MAX_SEQUENCE, u"Password holds a sequence (abc, 123) longer than: "},

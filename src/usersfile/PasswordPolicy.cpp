@@ -39,11 +39,11 @@ struct KeyInfo {
 // The options of libpwquality that apply to a users file. Those of PAM and of a password change
 // (difok, gecoscheck, enforcing, retry, enforce_for_root, local_users_only) do not.
 constexpr KeyInfo kKeys[] = {
-    {"minlen", KeyKind::Length},      {"dcredit", KeyKind::Credit},       {"ucredit", KeyKind::Credit},
-    {"lcredit", KeyKind::Credit},     {"ocredit", KeyKind::Credit},       {"minclass", KeyKind::Count},
-    {"maxrepeat", KeyKind::Count},    {"maxclassrepeat", KeyKind::Count}, {"maxsequence", KeyKind::Count},
-    {"usercheck", KeyKind::Flag},     {"usersubstr", KeyKind::Count},     {"dictcheck", KeyKind::Flag},
-    {"dictpath", KeyKind::Text},      {"badwords", KeyKind::Text},
+    {"minlen", KeyKind::Length},   {"dcredit", KeyKind::Credit},       {"ucredit", KeyKind::Credit},
+    {"lcredit", KeyKind::Credit},  {"ocredit", KeyKind::Credit},       {"minclass", KeyKind::Count},
+    {"maxrepeat", KeyKind::Count}, {"maxclassrepeat", KeyKind::Count}, {"maxsequence", KeyKind::Count},
+    {"usercheck", KeyKind::Flag},  {"usersubstr", KeyKind::Count},     {"dictcheck", KeyKind::Flag},
+    {"dictpath", KeyKind::Text},   {"badwords", KeyKind::Text},
 };
 
 std::string Trim(std::string_view text) {
@@ -252,8 +252,7 @@ bool CPasswordPolicy::ReadText(std::string_view text, std::string& error, bool r
             case KeyKind::Length:
                 // A plain count of characters: libpwquality's credits are never added to it.
                 if (!ParseInt(value, number) || number < kLibraryMinimumLength)
-                    return bad("a whole number of characters, " + std::to_string(kLibraryMinimumLength) +
-                               " or more");
+                    return bad("a whole number of characters, " + std::to_string(kLibraryMinimumLength) + " or more");
                 minLength = number;
                 continue;  // checked here; libpwquality keeps its lowest minimum
             case KeyKind::Credit:
@@ -349,8 +348,8 @@ CPasswordVerdict CPasswordPolicy::Check(std::u16string_view password, std::u16st
     const std::u16string folded = FoldCase(userName);
     const std::string user = Utf16ToUtf8(folded);
     void* auxiliary = nullptr;
-    const int code =
-        pwquality_check(m_settings->rules.get(), text.c_str(), nullptr, user.empty() ? nullptr : user.c_str(), &auxiliary);
+    const int code = pwquality_check(m_settings->rules.get(), text.c_str(), nullptr,
+                                     user.empty() ? nullptr : user.c_str(), &auxiliary);
     if (code < 0) {
         CPasswordVerdict found = VerdictOf(code, auxiliary);
         found.warnOnly = m_warn;
@@ -371,7 +370,8 @@ CPasswordVerdict CPasswordPolicy::Check(std::u16string_view password, std::u16st
     if (cached == m_dictionaryVerdicts.end()) {
         auxiliary = nullptr;
         const int lookup = pwquality_check(m_settings->dictionary.get(), text.c_str(), nullptr, nullptr, &auxiliary);
-        cached = m_dictionaryVerdicts.emplace(text, lookup < 0 ? VerdictOf(lookup, auxiliary) : CPasswordVerdict()).first;
+        cached =
+            m_dictionaryVerdicts.emplace(text, lookup < 0 ? VerdictOf(lookup, auxiliary) : CPasswordVerdict()).first;
     }
     CPasswordVerdict found = cached->second;
     found.warnOnly = m_warn;
@@ -392,8 +392,7 @@ CPasswordVerdict CPasswordPolicy::CheckNumeric(std::u16string_view password) con
 }
 
 std::u16string CPasswordPolicy::Generate(std::u16string_view userName, int32_t length, std::string& error) const {
-    static constexpr std::string_view kAlphabet =
-        "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789!#%+-=?@_";
+    static constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789!#%+-=?@_";
     const int32_t minimum = MinimumLength();
     if (length == 0) length = std::max(minimum, kGeneratedMinimumLength);
     if (length < std::max<int32_t>(minimum, 1) || length > 1024) {

@@ -37,9 +37,9 @@ enum class PasswordProblem {
 
 struct CPasswordVerdict {
     PasswordProblem problem = PasswordProblem::None;
-    int32_t number = 0;      // the number the reason names, where it names one
-    bool warnOnly = false;   // the policy only warns: the password is taken all the same
-    std::string detail;      // libpwquality's own text, for Other
+    int32_t number = 0;     // the number the reason names, where it names one
+    bool warnOnly = false;  // the policy only warns: the password is taken all the same
+    std::string detail;     // libpwquality's own text, for Other
 
     bool Passed() const { return problem == PasswordProblem::None; }
     // Whether the password must be refused (a failed check of a policy that does not only warn).

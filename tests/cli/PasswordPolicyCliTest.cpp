@@ -91,7 +91,8 @@ TEST_F(PolicyCommands, NewPasswordsAreRefusedWithTheReasonOrWarnedOf) {
     EXPECT_EQ(Password(u"anna"), u"Xq7#kzPw!m");
 
     WritePolicy("minclass = 3\nwarn = true\n");
-    const Outcome warned = Run({"user", "set", "FILE", "Bob", "--password-stdin", "--policy", "POLICY"}, "abcdefghij\n");
+    const Outcome warned =
+        Run({"user", "set", "FILE", "Bob", "--password-stdin", "--policy", "POLICY"}, "abcdefghij\n");
     EXPECT_EQ(warned.exitCode, 0) << warned.err;
     EXPECT_EQ(warned.err,
               "rtusers: warning: Password needs characters of at least this many kinds (digits, upper-case, "
@@ -103,7 +104,8 @@ TEST_F(PolicyCommands, BadPolicyFilesAreUsageErrorsNamingLineAndKey) {
     WritePolicy("minlen = 8\nminclas = 3\n");
     const Outcome outcome = Run({"check", "FILE", "--policy", "POLICY"});
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.err, "rtusers: --policy: " + PolicyFile() + ": line 4: unknown key 'minclas' in [PasswordPolicy]\n");
+    EXPECT_EQ(outcome.err,
+              "rtusers: --policy: " + PolicyFile() + ": line 4: unknown key 'minclas' in [PasswordPolicy]\n");
     EXPECT_EQ(Run({"check", "FILE", "--policy", (m_dir / "none.ini").string()}).exitCode, 2);
 }
 
@@ -134,7 +136,8 @@ TEST_F(PolicyCommands, ImportRefusesRecordsWithTheReason) {
     const std::string before = Slurp(File());
     const Outcome outcome = Run({"import", "FILE", source, "--policy", "POLICY"});
     EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
-    EXPECT_NE(outcome.out.find("refused user Operators\\anna: password: Password contains the user name"), std::string::npos)
+    EXPECT_NE(outcome.out.find("refused user Operators\\anna: password: Password contains the user name"),
+              std::string::npos)
         << outcome.out;
     EXPECT_EQ(outcome.out.find("anna2024"), std::string::npos);
     EXPECT_EQ(Slurp(File()), before);

@@ -2,8 +2,8 @@
 // policy that warns, taken with the reason under the field), a save refuses a changed password that breaks
 // it, and the password's keypad generates a password, shown readable only in the keypad.
 
-#include <QLineEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -123,8 +123,9 @@ TEST_F(PasswordPolicyWindow, ReasonsComeFromTheLanguageFile) {
     ASSERT_TRUE(programFolder.isValid());
     QFile language(programFolder.filePath(QStringLiteral("EditUsrLangLOC.xml")));
     ASSERT_TRUE(language.open(QIODevice::WriteOnly));
-    language.write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
-                   "<Strings PasswordMinClasses=\"Tipi di caratteri richiesti: \" PasswordUserName=\"\"/>\n");
+    language.write(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+        "<Strings PasswordMinClasses=\"Tipi di caratteri richiesti: \" PasswordUserName=\"\"/>\n");
     language.close();
     UseProgramFile(FromQString(programFolder.filePath(QStringLiteral("editusr"))));
     UseScreen(800, 600);
@@ -158,8 +159,7 @@ TEST_F(PasswordPolicyWindow, SaveRefusesAChangedPasswordThatBreaksThePolicy) {
     m_messages.Clear();
     ClickButton(IDC_SAVE_AND_CLOSE);
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].substr(0, 70),
-              u"Password needs characters of at least this many kinds (digits, upper-c");
+    EXPECT_EQ(Messages()[0].substr(0, 70), u"Password needs characters of at least this many kinds (digits, upper-c");
     EXPECT_NE(Messages()[0].find(u"Error is for User: \n"), std::u16string::npos) << Utf16ToUtf8(Messages()[0]);
     EXPECT_NE(Messages()[0].find(u"\\Anna"), std::u16string::npos);
     EXPECT_EQ(Slurp(dir / "Plant.rtusers"), before);

@@ -36,7 +36,10 @@ TEST(PasswordPolicy, EachRuleAloneAndCombined) {
         {"minlen = 6", u"\u00e4\u00f6\u00fc\u00df\u00e9\u00e8", u"", PasswordProblem::None, 0},
         {"minlen = 6", u"ab\U0001F600cd", u"", PasswordProblem::TooShort, 6},  // a surrogate pair is one
         {"minlen = 6", u"ab\U0001F600cde", u"", PasswordProblem::None, 0},
-        {"minlen = 6", u"abc\xD800" u"de", u"", PasswordProblem::None, 0},  // half a pair: checked, no crash
+        {"minlen = 6",
+         u"abc\xD800"
+         u"de",
+         u"", PasswordProblem::None, 0},  // half a pair: checked, no crash
         {"dcredit = -2", u"abcdefg1", u"", PasswordProblem::MinDigits, 2},
         {"ucredit = -1", u"abcdefg1", u"", PasswordProblem::MinUppers, 1},
         {"lcredit = -1", u"ABCDEFG1", u"", PasswordProblem::MinLowers, 1},
@@ -62,14 +65,12 @@ TEST(PasswordPolicy, EachRuleAloneAndCombined) {
         {"dictcheck = 1", u"zk7Qp!vLm2", u"", PasswordProblem::None, 0},
         {"dictcheck = 1", u"P\u00e4\u00dfw\u00f6rter-Gr\u00fcn7", u"", PasswordProblem::None, 0},
         // Combined: the first rule broken is named.
-        {"minlen = 8\nminclass = 3\nusercheck = 1\ndictcheck = 1", u"Smith12", u"smith", PasswordProblem::TooShort,
-         8},
-        {"minlen = 8\nminclass = 3\nusercheck = 1\ndictcheck = 1", u"smithsmith", u"smith",
-         PasswordProblem::MinClasses, 3},
+        {"minlen = 8\nminclass = 3\nusercheck = 1\ndictcheck = 1", u"Smith12", u"smith", PasswordProblem::TooShort, 8},
+        {"minlen = 8\nminclass = 3\nusercheck = 1\ndictcheck = 1", u"smithsmith", u"smith", PasswordProblem::MinClasses,
+         3},
         {"minlen = 8\nminclass = 3\nusercheck = 1\ndictcheck = 1", u"Xy7#smithq", u"Smith", PasswordProblem::UserName,
          0},
-        {"minlen = 8\nminclass = 3\nusercheck = 1\ndictcheck = 1", u"Xy7#q!zP4v", u"smith", PasswordProblem::None,
-         0},
+        {"minlen = 8\nminclass = 3\nusercheck = 1\ndictcheck = 1", u"Xy7#q!zP4v", u"smith", PasswordProblem::None, 0},
         // An empty password is no password: never refused.
         {"minlen = 8\nminclass = 3", u"", u"smith", PasswordProblem::None, 0},
     };
@@ -134,7 +135,8 @@ TEST(PasswordPolicy, NumericPasswordsAreDigitsOfTheMinimumLength) {
 TEST(PasswordPolicy, BadSettingsNameLineAndKey) {
     const std::pair<const char*, const char*> cases[] = {
         {"[PasswordPolicy]\nminlen = 8\nminlenght = 9\n", "line 3: unknown key 'minlenght' in [PasswordPolicy]"},
-        {"[PasswordPolicy]\nminlen = eight\n", "line 2: minlen takes a whole number of characters, 6 or more, not 'eight'"},
+        {"[PasswordPolicy]\nminlen = eight\n",
+         "line 2: minlen takes a whole number of characters, 6 or more, not 'eight'"},
         {"[PasswordPolicy]\nminlen = 4\n", "line 2: minlen takes a whole number of characters, 6 or more, not '4'"},
         {"# rules\n[PasswordPolicy]\n\ndcredit = 1\n",
          "line 4: dcredit takes 0 or a negative number (-2: at least 2 such characters), not '1'"},
@@ -159,9 +161,10 @@ TEST(PasswordPolicy, ReadsOnlyItsSectionWithQtSettingsForms) {
     CPasswordPolicy policy;
     std::string error;
     // A settings file of Qt: other sections, quoted values, true and false for flags, keys in any case.
-    ASSERT_TRUE(policy.ReadText("[General]\nAlphaNumericPadFontSize=14\n[passwordpolicy]\nMinLen=9\nusercheck=true\n"
-                                "dictcheck=false\nbadwords=\"acme plant\"\nwarn=false\n[Other]\nminlen=zz\n",
-                                error))
+    ASSERT_TRUE(
+        policy.ReadText("[General]\nAlphaNumericPadFontSize=14\n[passwordpolicy]\nMinLen=9\nusercheck=true\n"
+                        "dictcheck=false\nbadwords=\"acme plant\"\nwarn=false\n[Other]\nminlen=zz\n",
+                        error))
         << error;
     EXPECT_EQ(policy.MinimumLength(), 9);
     EXPECT_EQ(policy.Check(u"myacme#77X", u"").problem, PasswordProblem::BadWords);
@@ -182,7 +185,8 @@ void ExpectGeneratedPass(const std::string& rules, int count) {
 }
 
 TEST(PasswordGenerator, TenThousandPasswordsMeetThePolicyAndDiffer) {
-    ExpectGeneratedPass("minlen = 10\nminclass = 4\nmaxrepeat = 2\nmaxclassrepeat = 4\nmaxsequence = 3\nusercheck = 1", 10000);
+    ExpectGeneratedPass("minlen = 10\nminclass = 4\nmaxrepeat = 2\nmaxclassrepeat = 4\nmaxsequence = 3\nusercheck = 1",
+                        10000);
 }
 
 TEST(PasswordGenerator, PasswordsPassTheDictionary) {
