@@ -1,10 +1,11 @@
 #pragma once
 // The settings of the editor application that every part of it reads: keypad, soft input panel,
-// encryption of saved files, decimal separator and screen.
+// encryption of saved files, the audit journal, decimal separator and screen.
 
 #include <cstdint>
 #include <string>
 
+#include "usersfile/AuditedSave.h"
 #include "usersfile/PasswordPolicy.h"
 #include "usersfile/RuntimeUsersProject.h"
 
@@ -25,6 +26,8 @@ struct CAppSettings {
     // The password policy: --policy FILE, else the file the profile names, else the profile's own
     // [PasswordPolicy] section; none = the -p minimum alone.
     CPasswordPolicy m_passwordPolicy;
+    // How saves keep the audit journal of a users file that has one (the profile may turn it off).
+    CAuditSettings m_audit{true, std::nullopt, "editusr", "", "window", ""};
 
     // The locale's decimal separator, then the locale's own default, then '.'.
     void ReadRegionalSettings();

@@ -153,6 +153,38 @@ constexpr const char* kDiffUsage =
     "      encrypted files. Passwords show as \"changed\" only. Exit status 0 when the files hold\n"
     "      the same records, 1 when they differ.\n";
 
+constexpr const char* kAuditInitUsage =
+    "  audit init FILE [--reason TEXT] [--audit-key F]\n"
+    "      Start the audit journal of a users file: FILE.audit beside it, its owner's only, whose\n"
+    "      entry 1 records the file's SHA-256 as it is now. From then on every command that writes\n"
+    "      FILE, and the editor, appends an entry to it before replacing the file.\n";
+constexpr const char* kAuditShowUsage =
+    "  audit show FILE [--json] [--since T] [--user NAME]\n"
+    "      The entries of FILE's journal: number, time (UTC), who saved (operating-system user and\n"
+    "      host), program, command, reason and the changes, as diff words them. --since T shows\n"
+    "      those from T on (2026-12-18 or 2026-12-18T05:00:00Z, UTC), --user NAME those saved by\n"
+    "      the operating-system user NAME. --json writes the entries as stored, one array.\n";
+constexpr const char* kAuditVerifyUsage =
+    "  audit verify FILE [--audit-key F]\n"
+    "      Check FILE's journal: entries numbered 1, 2, ... in order, each holding the SHA-256 of\n"
+    "      the one before, each mac right under the site key (when one is given), each entry's\n"
+    "      before the after of the entry before, and FILE itself the last entry's after. Names\n"
+    "      the first break: an entry altered, removed, reordered or cut off, or the file changed\n"
+    "      outside since entry N (by a program that keeps no journal: most likely the HMI runtime,\n"
+    "      which writes the file when an operator changes a password). Exit status 0 intact,\n"
+    "      1 broken, 3 the journal or the file cannot be read.\n";
+
+constexpr const char* kAuditDetails =
+    "    The journal (FILE.audit, JSON Lines) holds one entry per save of FILE: seq, time (UTC),\n"
+    "    user and host, program and version, command, reason, the changes (passwords as changed\n"
+    "    only), the SHA-256 of the file before and after, the SHA-256 of the entry before (prev)\n"
+    "    and, with a site key, an HMAC-SHA-256 of the entry (mac). The key is the file given with\n"
+    "    --audit-key, else the site key of --key-file; without either, entries have no mac.\n";
+
+constexpr const char* kReasonHelp = "why: stored with the save's entry in the audit journal";
+constexpr const char* kNoAuditHelp = "write no audit journal entry (the file keeps a journal: FILE.audit)";
+constexpr const char* kAuditKeyHelp = "the site key of the audit journal's macs (else the one of --key-file)";
+
 constexpr const char* kKeyFileHelp = "use the 96-byte site key in F for encrypted files";
 constexpr const char* kWaitHelp =
     "how long to wait for a users file that another program (an edit by\n"
@@ -166,7 +198,14 @@ constexpr const char* kCommonOptions =
     "  --wait SECONDS how long to wait for a users file that another program (an edit by rtusers or\n"
     "                 the editor) has in use: 5 by default, 0 fails at once. An edit holds the file\n"
     "                 from reading it to writing it, and writes nothing when another program changed\n"
-    "                 the file meanwhile (exit status 3).\n";
+    "                 the file meanwhile (exit status 3).\n"
+    "Options of every command that writes a users file (the editing commands, import, convert):\n"
+    "  --reason TEXT  why: stored with the save's entry in the audit journal (see audit)\n"
+    "  --no-audit     write no entry in the file's audit journal\n"
+    "  --audit-key F  the site key of the journal's macs (else the key of --key-file)\n"
+    "  A file whose journal (FILE.audit) exists gets an entry for each save, written to stable\n"
+    "  storage before the file is replaced; a save whose entry cannot be written leaves the file\n"
+    "  as it was (exit status 3).\n";
 
 constexpr const char* kExitStatus =
     "Exit status: 0 success, 1 check found violations, an edit or import was refused, or diff found\n"
@@ -191,9 +230,14 @@ enum OptionSet : unsigned {
     kListFilter = 1u << 13,   // --status, --group, --match
     kWhere = 1u << 14,        // --where-status, --where-group, --where-match, --dry-run
     kExpiry = 1u << 15,       // --expiry [DAYS]
-    kPolicy = 1u << 16,       // --policy FILE
-    kGenerate = 1u << 17,     // --generate-password, --length N, --must-change
-    kWrites = kRules | kForm | kDropUnsaved,
+    kReason = 1u << 16,       // --reason TEXT
+    kNoAudit = 1u << 17,      // --no-audit
+    kAuditKey = 1u << 18,     // --audit-key F
+    kJournalFilter = 1u << 19,  // --since T, --user NAME
+    kPolicy = 1u << 20,       // --policy FILE
+    kGenerate = 1u << 21,     // --generate-password, --length N, --must-change
+    kAudit = kReason | kNoAudit | kAuditKey,
+    kWrites = kRules | kForm | kDropUnsaved | kAudit,
 };
 
 // One command: its words, operands (as their help names, and as the error of a wrong count says them),
@@ -216,7 +260,12 @@ const std::vector<CommandDeclaration>& Commands() {
          "one users file",
          kCheckUsage,
          kRules | kDescriptions | kExpiry | kPolicy},
-        {CliCommand::Convert, "convert", {"IN", "OUT"}, "an input and an output file", kConvertUsage, kForm},
+        {CliCommand::Convert,
+         "convert",
+         {"IN", "OUT"},
+         "an input and an output file",
+         kConvertUsage,
+         kForm | kAudit},
         {CliCommand::UserAdd,
          "user add",
          {"FILE", "NAME"},
@@ -274,6 +323,9 @@ const std::vector<CommandDeclaration>& Commands() {
          kWrites | kFormat | kImportMode | kPolicy},
         {CliCommand::Diff, "diff", {"A", "B"}, "two users files", kDiffUsage, kJson},
         {CliCommand::List, "list", {"FILE"}, "one users file", kListUsage, kJson | kListFilter},
+        {CliCommand::AuditInit, "audit init", {"FILE"}, "one users file", kAuditInitUsage, kReason | kAuditKey},
+        {CliCommand::AuditShow, "audit show", {"FILE"}, "one users file", kAuditShowUsage, kJson | kJournalFilter},
+        {CliCommand::AuditVerify, "audit verify", {"FILE"}, "one users file", kAuditVerifyUsage, kAuditKey},
     };
     return commands;
 }
@@ -343,6 +395,7 @@ public:
         for (const CommandDeclaration& declared : Commands()) Declare(declared);
         m_topics[Find("user")] = CliCommand::UserCommands;
         m_topics[Find("group")] = CliCommand::GroupCommands;
+        m_topics[Find("audit")] = CliCommand::AuditCommands;
     }
 
     CLI::App& Root() { return m_root; }
@@ -387,6 +440,11 @@ public:
     }
 
 private:
+    // The paragraph after the help of the commands that start with these words.
+    static const char* Details(const std::string& words) {
+        return words.rfind("audit", 0) == 0 ? kAuditDetails : kEditDetails;
+    }
+
     CLI::App* Find(const std::string& word) {
         for (const CLI::App* app : m_root.get_subcommands({}))
             if (app->get_name() == word) return const_cast<CLI::App*>(app);
@@ -402,7 +460,7 @@ private:
             if (parent == nullptr) {
                 parent = m_root.add_subcommand(words.substr(0, space))->group("Commands");
                 parent->require_subcommand(1);
-                parent->footer(std::string(kEditDetails) + "\n" + kExitStatus);
+                parent->footer(std::string(Details(words)) + "\n" + kExitStatus);
             }
         }
         CLI::App* app =
@@ -569,7 +627,25 @@ private:
         if (set & kExpiry)
             app->add_flag("--expiry", o.m_expiry,
                           "also report expired passwords; with DAYS (--expiry 7) those expiring within DAYS days");
-        app->footer(parent != &m_root ? std::string(kEditDetails) + "\n" + kExitStatus : std::string(kExitStatus));
+        if (set & kReason)
+            app->add_option_function<std::string>(
+                   "--reason",
+                   [&o](const std::string& value) { o.m_reason = value; }, kReasonHelp)
+                ->type_name("TEXT");
+        if (set & kNoAudit) app->add_flag("--no-audit", o.m_noAudit, kNoAuditHelp);
+        if (set & kAuditKey) app->add_option("--audit-key", o.m_auditKeyFile, kAuditKeyHelp)->type_name("F");
+        if (set & kJournalFilter) {
+            app->add_option("--since", o.m_since, "only the entries from time T on (UTC)")->type_name("T");
+            app->add_option_function<std::string>(
+                   "--user",
+                   [&o](const std::string& value) {
+                       o.m_auditUser = value;
+                       o.m_auditUserGiven = true;
+                   },
+                   "only the entries saved by the operating-system user NAME")
+                ->type_name("NAME");
+        }
+        app->footer(parent != &m_root ? std::string(Details(words)) + "\n" + kExitStatus : std::string(kExitStatus));
     }
 
     CCliOptions& m_options;
@@ -654,6 +730,8 @@ bool CheckTextArguments(const CCliOptions& options, const CommandDeclaration& de
     if (options.m_whereGroupGiven && !check(options.m_whereGroup, "the group name of --where-group")) return false;
     if (options.m_matchGiven && !check(options.m_match, "the text of --match")) return false;
     if (options.m_whereMatchGiven && !check(options.m_whereMatch, "the text of --where-match")) return false;
+    if (!check(options.m_reason, "the text of --reason")) return false;
+    if (options.m_auditUserGiven && !check(options.m_auditUser, "the name of --user")) return false;
     for (const auto& [name, value] : options.m_fields)
         if (!check("--" + name, "the option") || !check(value, "the value of --" + name)) return false;
     return true;
@@ -748,6 +826,7 @@ std::string CliUsage(CliCommand command) {
 
 bool ParseCliOptions(const std::vector<std::string>& given, CCliOptions& options, std::string& error) {
     options = CCliOptions();
+    options.m_arguments = given;
     CCommandLine line(options);
     // check --expiry takes DAYS when a whole number follows it (--expiry 7 or --expiry=7): the option
     // itself is a flag, so that a FILE after it is never taken for its value.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "usersfile/AuditedSave.h"
 #include "usersfile/UserFilter.h"
 
 namespace editusr {
@@ -30,8 +31,12 @@ enum class CliCommand {
     Import,
     Diff,
     List,
+    AuditInit,
+    AuditShow,
+    AuditVerify,
     UserCommands,   // as a help topic only: the user commands together
     GroupCommands,  // as a help topic only: the group commands together
+    AuditCommands,  // as a help topic only: the audit commands together
 };
 
 struct CCliOptions {
@@ -86,6 +91,17 @@ struct CCliOptions {
     // check --expiry [DAYS].
     bool m_expiry = false;
     int32_t m_expiryDays = 0;
+
+    // The audit journal of the commands that write a users file, and the audit commands.
+    std::vector<std::string> m_arguments;  // the command line as given, after the program name
+    std::string m_reason;                  // --reason TEXT
+    bool m_noAudit = false;                // --no-audit
+    std::string m_auditKeyFile;            // --audit-key F
+    std::string m_since;                   // audit show --since T
+    std::string m_auditUser;               // audit show --user NAME
+    bool m_auditUserGiven = false;
+    // How a save keeps the journal: made from the options above (and the key files) before the command runs.
+    CAuditSettings m_audit;
 };
 
 // A --status or --where-status value read: the state asked for, with the days of expiring=DAYS (7 when

@@ -70,7 +70,14 @@ int RunCommand(const std::vector<std::string>& arguments, CLineInput& input) {
         CFileKey::Install(&siteKey);
         restore.key = true;
     }
+    if (!MakeAuditSettings(options)) return kFileError;
     switch (options.m_command) {
+        case CliCommand::AuditInit:
+            return AuditInitCommand(options);
+        case CliCommand::AuditShow:
+            return AuditShowCommand(options);
+        case CliCommand::AuditVerify:
+            return AuditVerifyCommand(options);
         case CliCommand::Show:
             return ShowCommand(options);
         case CliCommand::Check:

@@ -30,6 +30,13 @@ int ImportCommand(const CCliOptions& options, CLineInput& input);
 int DiffCommand(const CCliOptions& options);
 // list.
 int ListCommand(const CCliOptions& options);
+// audit init|show|verify.
+int AuditInitCommand(const CCliOptions& options);
+int AuditShowCommand(const CCliOptions& options);
+int AuditVerifyCommand(const CCliOptions& options);
+// Fills in options.m_audit, how saves keep the audit journal: off with --no-audit, the command line as
+// given, the reason and the key (--audit-key, else --key-file). False, reported, when a key file cannot be read.
+bool MakeAuditSettings(CCliOptions& options);
 
 // check --expiry: a line for each user whose password has expired, expires within expiringDays days (0:
 // none) or whose expiry cannot be told, at the time now.

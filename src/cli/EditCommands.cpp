@@ -202,6 +202,7 @@ int UserCommand(const CCliOptions& options, CLineInput& input, CUsersFileEdit& e
             form.Show(stored, BuiltInText);
             form.Value(CUser::Name) = newName;
             form.Commit(editor, now);
+            edit.NoteRename(true, name, newName);
             return edit.Save();
         }
         case CliCommand::UserDelete:
@@ -272,6 +273,7 @@ int GroupCommand(const CCliOptions& options, CUsersFileEdit& edit) {
             form.Show(stored, BuiltInText);
             form.Value(CUserGroup::Name) = newName;
             form.Commit(editor);
+            edit.NoteRename(false, *found, newName);
             return edit.Save();
         }
         case CliCommand::GroupDelete: {

@@ -205,7 +205,10 @@ int ConvertCommand(const CCliOptions& options) {
     }
     // A new OUT is its owner's only, as a new users file is, whatever IN's mode: it holds passwords.
     held.Close();
-    if (!CXmlArchive::WriteBytes(out, {bytes}, options.m_encrypt, 0600, error)) {
+    // The records are unchanged; a journal of OUT records the new bytes all the same.
+    CReplaceGuard guard;
+    AddAuditEntry(guard, NativePath(out), options.m_audit, {});
+    if (!CXmlArchive::WriteBytes(out, {bytes}, options.m_encrypt, 0600, error, guard)) {
         Fail(CXmlArchive::FileErrorMessage(error, out, true, /*wholePath=*/true));
         return kFileError;
     }

@@ -40,6 +40,8 @@ std::optional<int> CUsersFileEdit::Open(const std::u16string& path, bool createM
     }
     if (!m_options.m_descriptionsFile.empty() && !ReadDescriptionList(m_options.m_descriptionsFile, m_project))
         return kFileError;
+    m_project.m_users.CopyTo(m_readUsers);
+    m_project.m_groups.CopyTo(m_readGroups);
     return std::nullopt;
 }
 
@@ -70,7 +72,18 @@ int CUsersFileEdit::Write() {
     CReplaceGuard guard;
     guard.expected = m_newFile ? CFileIdentity::Missing() : m_project.GetFileIdentity();
     guard.heldLock = &m_lock;
+    // The save's entry in the file's journal (when it keeps one) is written just before the replace.
+    AddAuditEntry(guard, NativePath(m_path), m_options.m_audit, [this] { return ChangeLines(); });
     return WriteUsersFile(m_path, m_project.m_groups, m_project.m_users, Encrypted(), guard) ? kOk : kFileError;
+}
+
+void CUsersFileEdit::NoteRename(bool isUser, const std::u16string& from, const std::u16string& to) {
+    (isUser ? m_userRenames : m_groupRenames).emplace_back(from, to);
+}
+
+std::vector<std::u16string> CUsersFileEdit::ChangeLines() const {
+    return DifferenceLines(CompareGroups(m_readGroups, m_project.m_groups, m_groupRenames),
+                           CompareUsers(m_readUsers, m_project.m_users, m_userRenames));
 }
 
 bool CUsersFileEdit::CheckNewName(std::u16string_view name, bool isUser, std::u16string_view ownName) const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/CliOptions.h"
+#include "usersfile/Differences.h"
 #include "usersfile/PasswordPolicy.h"
 #include "usersfile/RecordEditor.h"
 #include "usersfile/RuntimeUsersProject.h"
@@ -52,6 +53,10 @@ public:
     bool Encrypted() const;
     // Whether the file did not exist (Open with createMissing): writing it makes it.
     bool IsNewFile() const { return m_newFile; }
+    // A rename made by the edit, so that the audit journal tells it as one (not a deletion and an addition).
+    void NoteRename(bool isUser, const std::u16string& from, const std::u16string& to);
+    // What the edit changed, in the words of rtusers diff.
+    std::vector<std::u16string> ChangeLines() const;
 
 private:
     const CCliOptions& m_options;
@@ -60,6 +65,10 @@ private:
     CRuntimeUsersProject m_project;
     CFile m_lock;  // the file read, locked until the edit is written or given up
     CRecordEditor m_editor{m_project.m_users, m_project.m_groups};
+    // The records as read (copies share their storage until edited), and the renames made since.
+    CUserList m_readUsers;
+    CUserGroupList m_readGroups;
+    RenamePairs m_userRenames, m_groupRenames;
     std::u16string m_path;
     bool m_wasEncrypted = false;
     bool m_newFile = false;

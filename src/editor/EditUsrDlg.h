@@ -190,8 +190,14 @@ public:
     // names them); none when nothing changed.
     std::vector<std::u16string> PendingChanges() const;
     bool HasUnsavedChanges() const;
-    // Shows the pending changes with Save and Back; true when there are none or Save was chosen.
+    // Shows the pending changes with Save and Back; true when there are none or Save was chosen. For a
+    // file that keeps an audit journal it also asks why, for the save's entry.
     bool ReviewBeforeSave();
+
+    // ----- Audit journal.
+    // Warns (without refusing anything) when the journal of the bound users file does not verify, naming
+    // the first break. Nothing when the file keeps no journal or journals are off.
+    void WarnOfBrokenAuditJournal();
 
     // The about box, modal (the Help button and F1).
     void ShowAboutBox();
@@ -327,6 +333,7 @@ private:
     bool m_modified = false;
     int m_saveEncrypted;
     std::optional<CFileIdentity> m_written;  // the file the last save wrote
+    std::u16string m_auditReason;            // why, given in the review, for the next save's journal entry
     std::vector<std::u16string> m_languageNames;
 
     // Dragging the window by its background: the press point in client coordinates.

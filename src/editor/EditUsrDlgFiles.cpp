@@ -9,6 +9,7 @@
 #include "gui/MessageBoxService.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
+#include "usersfile/AuditedSave.h"
 #include "usersfile/UserRules.h"
 #include "xml/XmlArchive.h"
 
@@ -135,11 +136,17 @@ bool CEditUsrDlg::ValidateAndWriteTo(const std::u16string& path) {
         }
     }
 
+    // The save's entry in the file's audit journal (when it keeps one), written just before the replace.
+    CAuditSettings audit = m_app.m_audit;
+    audit.reason = Utf16ToUtf8(m_auditReason);
+    AddAuditEntry(guard, NativePath(path), audit, [this] { return PendingChanges(); });
+
     // The whole file from the working copies; the archive shows why it could not be written.
     std::optional<CFileIdentity> written;
     if (!CRuntimeUsersProject::WriteUsersFile(path, m_groups, m_users, m_saveEncrypted != 0, guard, &written))
         return false;
     m_written = written;
+    m_auditReason.clear();
     if (sameFile) bound.NoteSaved(written);
     return true;
 }
@@ -238,6 +245,7 @@ void CEditUsrDlg::OpenUsersFile(const std::u16string& path) {
     SetModified(false);
     project.m_fileBound = true;
     SetTitle();
+    WarnOfBrokenAuditJournal();
 }
 
 }  // namespace editusr

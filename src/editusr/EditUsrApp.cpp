@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <array>
 #include <new>
 #include <string_view>
 
@@ -18,6 +20,7 @@
 #include "platform/MessageService.h"
 #include "platform/System.h"
 #include "platform/Text.h"
+#include "usersfile/AuditedSave.h"
 
 namespace editusr {
 
@@ -101,6 +104,28 @@ bool CEditUsrApp::LoadPasswordPolicy(const std::u16string& file, int32_t minPass
     return read;
 }
 
+bool CEditUsrApp::ReadAuditSettings() {
+    CAuditSettings& audit = m_settings.m_audit;
+    audit.enabled = CProfileService::Current().GetProfileInt(u"General", u"AuditJournal", 1) != 0;
+    audit.version = EDITUSR_VERSION;
+    QSettings settings(QStringLiteral("DelvoEditUser"), QStringLiteral("EditUsr"));
+    QVariant value = settings.value(QStringLiteral("General/AuditKeyPath"));
+    if (!value.isValid()) value = settings.value(QStringLiteral("AuditKeyPath"));
+    std::u16string path = FromQString(value.toString());
+    if (path.empty()) path = ProfileFileKeyPath();
+    if (path.empty()) return true;
+    std::string key;
+    const int error = ReadWholeFile(NativePath(path), key);
+    if (error != 0 || key.empty()) {
+        AfxMessageBox(u"The key of the audit journal '" + path + u"' cannot be read" +
+                          (error != 0 ? u" (" + Utf8ToUtf16(std::strerror(error)) + u")." : u": it is empty."),
+                      MessageIcon::Error);
+        return false;
+    }
+    audit.key = std::move(key);
+    return true;
+}
+
 bool CEditUsrApp::InstallSiteKey() {
     const std::u16string path = ProfileFileKeyPath();
     if (path.empty()) return true;
@@ -128,6 +153,7 @@ bool CEditUsrApp::InitInstance(const std::vector<std::string>& arguments) {
 
     m_settings.m_keypadFontSize =
         CProfileService::Current().GetProfileInt(u"General", u"AlphaNumericPadFontSize", kDefaultKeypadFontSize);
+    ReadAuditSettings();
 
     // Passwords are never taken unchecked: a policy that cannot be read ends the start, its error shown.
     if (!LoadPasswordPolicy(commandLine.m_policyFile, commandLine.m_minPasswordLength)) return false;
@@ -165,6 +191,7 @@ bool CEditUsrApp::InitInstance(const std::vector<std::string>& arguments) {
     dialog->ShowValues();
     dialog->show();
     m_mainWindow = dialog;
+    dialog->WarnOfBrokenAuditJournal();
     return true;
 }
 

@@ -51,6 +51,10 @@ public:
     bool LoadPasswordPolicy(const std::u16string& file, int32_t minPasswordLength);
 
 private:
+    // The audit journal's settings from the profile: General/AuditJournal (1 keeps journals, 0 turns them
+    // off at this site) and the key of its macs, General/AuditKeyPath, else the site's file key. False
+    // (shown) when a named key file cannot be read: journals with macs then refuse saves.
+    bool ReadAuditSettings();
     // Installs the site's key when the profile names one. False when the key file cannot be used: the
     // error has been shown and no users file may be opened with a wrong key.
     bool InstallSiteKey();

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -14,7 +16,28 @@
 
 namespace editusr {
 
-bool CQtReview::Review(const ReviewTexts& texts, const std::vector<std::u16string>& lines) {
+namespace {
+
+// Enter in the reason field ends the typing (the field loses the focus, which hides a soft keyboard)
+// instead of pressing the window's default button.
+class CEndTypingOnEnter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (auto* widget = qobject_cast<QWidget*>(watched)) widget->clearFocus();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+bool CQtReview::Review(const ReviewTexts& texts, const std::vector<std::u16string>& lines, std::u16string* reason) {
     QWidget* parent = QApplication::activeWindow();
     QDialog window(parent);
     window.setWindowTitle(ToQString(texts.title));
@@ -33,6 +56,20 @@ bool CQtReview::Review(const ReviewTexts& texts, const std::vector<std::u16strin
     for (const std::u16string& line : lines) list->addItem(ToQString(line));
     layout->addWidget(list, 1);
 
+    QLineEdit* reasonField = nullptr;
+    if (reason != nullptr) {
+        auto* label = new QLabel(ToQString(texts.reason), &window);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        reasonField = new QLineEdit(&window);
+        reasonField->setObjectName(QStringLiteral("reason"));
+        reasonField->setInputMethodHints(Qt::ImhNoPredictiveText);
+        reasonField->setMinimumHeight(reasonField->sizeHint().height() * 3 / 2);
+        reasonField->installEventFilter(new CEndTypingOnEnter(reasonField));
+        label->setBuddy(reasonField);
+        layout->addWidget(reasonField);
+    }
+
     auto* buttons = new QDialogButtonBox(&window);
     // Alt and the first letter press a button as well.
     auto label = [](const std::u16string& text) { return QLatin1Char('&') + ToQString(text).replace('&', "&&"); };
@@ -50,7 +87,9 @@ bool CQtReview::Review(const ReviewTexts& texts, const std::vector<std::u16strin
     if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size());
     window.resize(size);
     if (parent != nullptr) window.move(parent->geometry().topLeft());
-    return window.exec() == QDialog::Accepted;
+    const bool saved = window.exec() == QDialog::Accepted;
+    if (saved && reasonField != nullptr) *reason = FromQString(reasonField->text());
+    return saved;
 }
 
 }  // namespace editusr

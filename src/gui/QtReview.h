@@ -8,7 +8,8 @@ namespace editusr {
 
 class CQtReview : public CReviewService {
 public:
-    bool Review(const ReviewTexts& texts, const std::vector<std::u16string>& lines) override;
+    bool Review(const ReviewTexts& texts, const std::vector<std::u16string>& lines,
+                std::u16string* reason = nullptr) override;
 };
 
 }  // namespace editusr

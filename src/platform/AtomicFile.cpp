@@ -267,6 +267,13 @@ bool CAtomicFile::Close() {
         ok = false;
         m_lastError.m_cause = FileErrorCause::ChangedOnDisk;
     }
+    if (ok && m_guard.beforeReplace) {
+        if (const int refused = m_guard.beforeReplace(m_fd, m_targetPath); refused != 0) {
+            Fail(refused);
+            ok = false;
+            m_lastError.m_cause = FileErrorCause::AuditNotWritten;
+        }
+    }
     if (ok && m_unnamed) ok = LinkTemporary();
     // Nothing after the rename may fail for want of memory: the save has happened by then.
     const std::string folder = FolderOf(m_targetPath);

@@ -10,6 +10,7 @@
 // keeps its mode, owner and group. On Linux the temporary file has no name until it is complete, so
 // a save killed part-way leaves nothing behind.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ struct CReplaceGuard {
     // The content is for its owner only (passwords in clear): a replaced file too gets the new-file
     // mode less the umask, instead of the mode it had. Owner and group are kept all the same.
     bool ownerOnly = false;
+    // Called under the lock once the new content is complete and on stable storage, just before it
+    // replaces the target: with a descriptor of the content written (read it with pread) and the target's
+    // path (which may not exist yet). A non-zero result (an errno value) stops the save: Close fails with
+    // AuditNotWritten and the target is left as it was. Its work is done when the callback returns.
+    std::function<int(int written, const std::string& target)> beforeReplace;
 };
 
 class CAtomicFile : public CFile {

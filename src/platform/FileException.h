@@ -19,6 +19,7 @@ enum class FileErrorCause {
     OutOfMemory,    // no memory to hold the file
     OwnerNotKept,   // a replacement could not be given the owner and group of the file it replaces
     ChangedOnDisk,  // the file was changed, replaced or removed by another program since it was read
+    AuditNotWritten,  // the save's entry in the file's audit journal could not be written
 };
 
 class CFileException {

@@ -110,6 +110,10 @@ constexpr std::array kEntries = {
     StringTableEntry{IDS_BULK_DELETE, u"Delete"},
     StringTableEntry{IDS_BULK_DELETE_QUESTION, u"Delete the selected users? Users: "},
     StringTableEntry{IDS_BULK_NONE_SELECTED, u"Select one or more users in the list first."},
+    StringTableEntry{IDS_AUDIT_REASON, u"Reason for the audit journal (optional):"},
+    StringTableEntry{IDS_AUDIT_BROKEN,
+                     u"The audit journal of this users file does not verify. You can go on working; the next "
+                     u"save adds its entry after the break found:"},
     StringTableEntry{IDS_PASSWORD_POLICY, u"Password does not meet the password policy"},
     StringTableEntry{IDS_PASSWORD_NOT_DIGITS, u"Numeric password must hold digits only"},
     StringTableEntry{IDS_PASSWORD_MIN_DIGITS, u"Password needs at least this many digits: "},

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
+
+#include "platform/AtomicFile.h"
 
 namespace editusr {
 
@@ -80,7 +83,8 @@ std::string HmacSha256Hex(std::string_view key, std::string_view bytes) {
 }
 
 std::string AuditJournalPath(const std::string& usersFilePath) {
-    return usersFilePath + ".audit";
+    // Beside the file itself: a link to the users file shares its journal.
+    return CAtomicFile::ResolveTarget(usersFilePath) + ".audit";
 }
 
 std::string AuditLine(const AuditSave& save, long long seq, std::string_view previousLine, const std::string& utcTime,
@@ -182,34 +186,31 @@ AuditVerdict VerifyAuditJournal(std::string_view journal, const std::string& cur
     return verdict;
 }
 
-bool AppendAuditLine(const std::string& path, const std::string& line, std::string& error) {
+int AppendAuditLine(const std::string& path, const std::string& line, const std::string& ownerOf) {
     const bool existed = ::access(path.c_str(), F_OK) == 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    const auto fail = [fd](int error) {
+        ::close(fd);
+        return error;
+    };
+    // A new journal belongs to whoever owns the users file (when this program may give it away).
+    struct stat owner {};
+    if (!existed && !ownerOf.empty() && ::stat(ownerOf.c_str(), &owner) == 0) {
+        struct stat mine {};
+        if (::fstat(fd, &mine) == 0 && (mine.st_uid != owner.st_uid || mine.st_gid != owner.st_gid))
+            (void)::fchown(fd, owner.st_uid, owner.st_gid);
     }
     const std::string text = line + "\n";
     size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = std::strerror(n < 0 ? errno : ENOSPC);
-            ::close(fd);
-            return false;
-        }
+        if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        error = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) return errno;
     if (!existed) {
         // A new journal's name is made lasting too.
         const size_t slash = path.find_last_of('/');
@@ -220,7 +221,7 @@ bool AppendAuditLine(const std::string& path, const std::string& line, std::stri
             ::close(dir);
         }
     }
-    return true;
+    return 0;
 }
 
 std::string LastAuditLine(std::string_view journal) {

@@ -21,7 +21,7 @@ namespace editusr {
 std::string Sha256Hex(std::string_view bytes);
 std::string HmacSha256Hex(std::string_view key, std::string_view bytes);
 
-// The journal of the users file at this path: the path with ".audit" added.
+// The journal of the users file at this path: beside the file a link names, with ".audit" added.
 std::string AuditJournalPath(const std::string& usersFilePath);
 
 // What a save tells the journal besides the time, the operating-system user and the host.
@@ -65,10 +65,10 @@ struct AuditVerdict {
 AuditVerdict VerifyAuditJournal(std::string_view journal, const std::string& currentFileHash,
                                 const std::optional<std::string>& key);
 
-// Appends the line (and its end) to the journal at path, creating it its owner's only (0600 less the
-// umask), and flushes it to stable storage (the folder too when the journal is new). False with the
-// reason in error.
-bool AppendAuditLine(const std::string& path, const std::string& line, std::string& error);
+// Appends the line (and its end) to the journal at path, creating it (0600 less the umask, owned as the
+// file ownerOf when this program may give it away), and flushes it to stable storage (the folder too when
+// the journal is new). 0, or the errno value of the step that failed.
+int AppendAuditLine(const std::string& path, const std::string& line, const std::string& ownerOf = {});
 
 // The last complete line of the journal's text; empty when it has none.
 std::string LastAuditLine(std::string_view journal);

@@ -373,6 +373,9 @@ std::u16string CXmlArchive::FileErrorMessage(const CFileException& error, const 
             return (saving ? u"not enough memory to save '" : u"not enough memory to read '") + name + u"'.";
         case FileErrorCause::ChangedOnDisk:
             return u"'" + name + u"' was not saved: another program changed, replaced or removed it since it was read.";
+        case FileErrorCause::AuditNotWritten:
+            return u"'" + name + u"' was not saved: its audit journal '" + name + u".audit' cannot be written" +
+                   (error.m_osError != 0 ? u" (" + Utf8ToUtf16(std::strerror(error.m_osError)) + u")." : u".");
         case FileErrorCause::OwnerNotKept:
             return u"'" + name + u"' cannot be saved: its owner and group cannot be kept.";
         default: {

@@ -20,7 +20,7 @@ done
 if [ -n "$program" ]; then
     # The command lines of the help ("  show FILE ...", "  user add FILE ...") against the page's .SS.
     mapfile -t commands < <("$program" --help | sed -n '/^Commands:/,/^$/p' |
-        grep -E '^  [a-z]' | awk '{ if ($1 == "user" || $1 == "group") print $1 " " $2; else print $1 }')
+        grep -E '^  [a-z]' | awk '{ if ($1 == "user" || $1 == "group" || $1 == "audit") print $1 " " $2; else print $1 }')
     [ ${#commands[@]} -ge 12 ] || { echo "only ${#commands[@]} commands in $program --help" >&2; exit 1; }
     for command in "${commands[@]}"; do
         grep -qx "\.SS $command" "$page" || { echo "$page has no subsection for '$command'" >&2; exit 1; }

@@ -30,7 +30,7 @@ expect() {
         failures=$((failures + 1))
     fi
 }
-expect "rtusers " "check convert diff export group import show user"
+expect "rtusers " "audit check convert diff export group import list show user"
 expect "rtusers c" "check convert"
 expect "rtusers --v" "--version"
 expect "rtusers user " "add delete rename set"
@@ -52,4 +52,8 @@ expect "rtusers convert --wait 3 plant.rtusers " "plant.rtusers sub"
 expect "rtusers check --policy " "policy.ini sub"
 expect "rtusers user set plant.rtusers mario --gen" "--generate-password"
 expect "rtusers user set --length 16 " "plant.rtusers sub"
+expect "rtusers audit " "init show verify"
+expect "rtusers audit verify " "plant.rtusers sub"
+expect "rtusers user set plant.rtusers mario --reason " ""
+expect "rtusers audit verify plant.rtusers --audit-key " "notes.txt plant.rtDesc plant.rtusers policy.ini sub users.csv users.json"
 [ $failures -eq 0 ] || { echo "$failures completion cases failed" >&2; exit 1; }

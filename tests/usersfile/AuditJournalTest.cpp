@@ -132,8 +132,7 @@ TEST(AuditJournal, LinesAreAppendedToAFileOfItsOwnersOnly) {
     const std::string path = AuditJournalPath(std::string(folder) + "/Plant.rtusers");
     EXPECT_EQ(path, std::string(folder) + "/Plant.rtusers.audit");
     const Journal journal = MakeJournal(std::nullopt);
-    std::string error;
-    for (const std::string& line : journal.lines) ASSERT_TRUE(AppendAuditLine(path, line, error)) << error;
+    for (const std::string& line : journal.lines) ASSERT_EQ(AppendAuditLine(path, line), 0);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0077, 0u);
@@ -141,8 +140,7 @@ TEST(AuditJournal, LinesAreAppendedToAFileOfItsOwnersOnly) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), journal.Text());
-    EXPECT_FALSE(AppendAuditLine(std::string(folder) + "/missing/x.audit", "{}", error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(AppendAuditLine(std::string(folder) + "/missing/x.audit", "{}"), ENOENT);
     std::remove(path.c_str());
     rmdir(folder);
 }
