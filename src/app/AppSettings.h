@@ -6,6 +6,7 @@
 #include <string>
 
 #include "usersfile/AuditedSave.h"
+#include "usersfile/PasswordPolicy.h"
 #include "usersfile/RuntimeUsersProject.h"
 
 namespace editusr {
@@ -22,6 +23,9 @@ struct CAppSettings {
     int32_t m_screenWidth = 0;
     int32_t m_screenHeight = 0;
     CRuntimeUsersProject m_project;
+    // The password policy: --policy FILE, else the file the profile names, else the profile's own
+    // [PasswordPolicy] section; none = the -p minimum alone.
+    CPasswordPolicy m_passwordPolicy;
     // How saves keep the audit journal of a users file that has one (the profile may turn it off).
     CAuditSettings m_audit{true, std::nullopt, "editusr", "", "window", ""};
 

@@ -57,8 +57,19 @@ CCommandLine ParseCommandLine(std::u16string_view argumentText) {
 
 CCommandLine ParseArguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> options, path;
-    for (const std::string& argument : arguments) (argument.rfind('-', 0) == 0 ? options : path).push_back(argument);
+    std::u16string policyFile;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--policy" && i + 1 < arguments.size()) {
+            policyFile = PathFromNative(arguments[++i]);
+        } else if (argument.rfind("--policy=", 0) == 0) {
+            policyFile = PathFromNative(argument.substr(9));
+        } else {
+            (argument.rfind('-', 0) == 0 ? options : path).push_back(argument);
+        }
+    }
     CCommandLine result = ParseCommandLine(JoinArguments(options));
+    result.m_policyFile = policyFile;
     // What the options leave (an unknown option, a repeated one) goes in front of the path, as it would
     // in the joined text.
     std::u16string text = result.m_projectPath;

@@ -14,6 +14,7 @@ struct CCommandLine {
     int32_t m_minNameLength = 0;       // -u: minimum length of user names and descriptions
     int32_t m_minPasswordLength = 0;   // -p: minimum length of passwords
     bool m_saveEncrypted = false;      // -c
+    std::u16string m_policyFile;       // --policy FILE (or --policy=FILE): the password policy
 };
 
 // Options are found anywhere in the text, case-sensitively, first occurrence only, in the order
@@ -24,9 +25,10 @@ CCommandLine ParseCommandLine(std::u16string_view text);
 // an argument that contains a blank wrapped in double quotes.
 std::u16string JoinArguments(const std::vector<std::string>& arguments);
 
-// The command line of the process from its separate arguments: the arguments that start with '-' are
-// read as the options text, the others form the path. Unlike ParseCommandLine on the joined text,
-// an option string inside the path ("/srv/line-c2/Plant.prj", "/tmp/ci-clone/...") stays in the path.
+// The command line of the process from its separate arguments: --policy FILE is taken out first; then
+// the arguments that start with '-' are read as the options text, the others form the path. Unlike
+// ParseCommandLine on the joined text, an option string inside the path ("/srv/line-c2/Plant.prj",
+// "/tmp/ci-clone/...") stays in the path.
 CCommandLine ParseArguments(const std::vector<std::string>& arguments);
 
 }  // namespace editusr

@@ -72,6 +72,24 @@ const std::array<CLocalization::Key, CLocalization::KeyCount>& CLocalization::Ke
         Key{u"Passwordlength", 168},
         Key{u"Error", 172},
         Key{u"Savechanges", 162},
+        // The password policy's reasons and the keypad's Generate key.
+        Key{u"PasswordPolicy", 250},
+        Key{u"PasswordNotDigits", 251},
+        Key{u"PasswordMinDigits", 252},
+        Key{u"PasswordMinUppers", 253},
+        Key{u"PasswordMinLowers", 254},
+        Key{u"PasswordMinOthers", 255},
+        Key{u"PasswordMinClasses", 256},
+        Key{u"PasswordMaxRepeat", 257},
+        Key{u"PasswordMaxClassRepeat", 258},
+        Key{u"PasswordMaxSequence", 259},
+        Key{u"PasswordUserName", 260},
+        Key{u"PasswordDictionary", 261},
+        Key{u"PasswordTooSimple", 262},
+        Key{u"PasswordPalindrome", 263},
+        Key{u"PasswordBadWords", 264},
+        Key{u"Generate", 265},
+        Key{u"GeneratedPassword", 266},
     }};
     return keys;
 }

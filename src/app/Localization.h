@@ -14,7 +14,7 @@ public:
         std::u16string_view name;  // attribute of the language file's Strings element
         int id;
     };
-    static constexpr size_t KeyCount = 63;
+    static constexpr size_t KeyCount = 80;
     // The keys in the order they are read.
     static const std::array<Key, KeyCount>& Keys();
 

@@ -22,7 +22,7 @@ constexpr const char* kShowUsage =
     "      export (which import takes) with \"UsersOfNoGroup\" and \"UsersNotRead\" added.\n";
 
 constexpr const char* kCheckUsage =
-    "  check FILE [-e] [-uN] [-pN] [--descriptions LIST] [--expiry [DAYS]]\n"
+    "  check FILE [-e] [-uN] [-pN] [--descriptions LIST] [--expiry [DAYS]] [--policy FILE]\n"
     "      Check every user against the rules the editor applies when saving: unique descriptions\n"
     "      (-e), minimum lengths of names and descriptions (-uN) and of passwords (-pN), and with\n"
     "      --descriptions the descriptions already used in the HMI project (a .rtDesc file).\n"
@@ -31,6 +31,9 @@ constexpr const char* kCheckUsage =
     "      With --expiry also every user whose password has expired, with DAYS also those whose\n"
     "      password expires within DAYS days, and those whose expiry cannot be read (see list),\n"
     "      for a nightly job that mails the list.\n"
+    "      With --policy, every stored password and numeric password that breaks the password\n"
+    "      policy of FILE, with the reason (the password itself is never shown); a policy with\n"
+    "      warn = true reports them as warnings, which leave the exit status 0.\n"
     "      One line per violation; exit status 1 when there is any.\n";
 
 constexpr const char* kConvertUsage =
@@ -40,11 +43,13 @@ constexpr const char* kConvertUsage =
     "      (0600 less the umask). --encrypt and --plain exclude each other.\n";
 
 constexpr const char* kUserAddUsage =
-    "  user add FILE NAME --group G [--FIELD VALUE ...] [--password-stdin] [--numeric-password-stdin]\n"
+    "  user add FILE NAME --group G [--FIELD VALUE ...] [--password-stdin | --generate-password [--length N]\n"
+    "           [--must-change]] [--numeric-password-stdin] [--policy FILE]\n"
     "      A new user of group G, as the editor makes it when you add a user and type its name,\n"
     "      then the given fields.\n";
 constexpr const char* kUserSetUsage =
-    "  user set FILE NAME [--group G] [--FIELD VALUE ...] [--password-stdin] [--numeric-password-stdin]\n"
+    "  user set FILE NAME [--group G] [--FIELD VALUE ...] [--password-stdin | --generate-password [--length N]\n"
+    "           [--must-change]] [--numeric-password-stdin] [--policy FILE]\n"
     "      Change fields of a user; --group moves it to another group.\n"
     "  user set FILE --where-status S [--where-group G] [--where-match TEXT] [--group G] [--FIELD VALUE ...]\n"
     "           [--dry-run]\n"
@@ -79,6 +84,14 @@ constexpr const char* kEditDetails =
     "    input, --numeric-password-stdin the numeric password from the next, and no more of it; on\n"
     "    a terminal each is asked for twice with echo off. A changed password sets TimePassword to\n"
     "    the time now, as in the editor.\n"
+    "    --policy FILE checks a new password against the [PasswordPolicy] section of FILE (keys:\n"
+    "    libpwquality's minlen, minclass, dcredit, ucredit, lcredit, ocredit, maxrepeat,\n"
+    "    maxclassrepeat, maxsequence, usercheck, usersubstr, dictcheck, dictpath, badwords, and\n"
+    "    warn = true|false): a password that breaks it is refused with the reason, or with warn =\n"
+    "    true taken after a warning. A numeric password must be digits of the minimum length.\n"
+    "    --generate-password sets a new password that meets the policy (-pN or --policy FILE),\n"
+    "    --length N characters long, and prints it once on standard output, nowhere else;\n"
+    "    --must-change sets MustChangePassword so that the user picks an own one at log-on.\n"
     "    Every edit is checked as the editor checks it (-e, -uN, -pN as in check; --descriptions\n"
     "    warns of descriptions used in the project); then the whole file is checked as a save is,\n"
     "    and written through a temporary file renamed over it. A refused edit exits with 1 and\n"
@@ -116,7 +129,8 @@ constexpr const char* kImportUsage =
     "      the checks of a save (exit 1), nor with --dry-run, nor when nothing changes (\"No\n"
     "      changes\"). With --exit-code the status is 4 when the file changed (or would, with\n"
     "      --dry-run), 0 when not. A missing FILE is created.\n"
-    "      -e, -uN, -pN, --encrypt, --plain and --drop-unsaved as for the editing commands.\n";
+    "      -e, -uN, -pN, --encrypt, --plain and --drop-unsaved as for the editing commands; with\n"
+    "      --policy FILE a record whose new password breaks the policy is refused with the reason.\n";
 
 constexpr const char* kListUsage =
     "  list FILE [--status S] [--group G] [--match TEXT] [--json]\n"
@@ -220,6 +234,8 @@ enum OptionSet : unsigned {
     kNoAudit = 1u << 17,      // --no-audit
     kAuditKey = 1u << 18,     // --audit-key F
     kJournalFilter = 1u << 19,  // --since T, --user NAME
+    kPolicy = 1u << 20,       // --policy FILE
+    kGenerate = 1u << 21,     // --generate-password, --length N, --must-change
     kAudit = kReason | kNoAudit | kAuditKey,
     kWrites = kRules | kForm | kDropUnsaved | kAudit,
 };
@@ -238,7 +254,12 @@ struct CommandDeclaration {
 const std::vector<CommandDeclaration>& Commands() {
     static const std::vector<CommandDeclaration> commands = {
         {CliCommand::Show, "show", {"FILE"}, "one users file", kShowUsage, kJson | kSecrets},
-        {CliCommand::Check, "check", {"FILE"}, "one users file", kCheckUsage, kRules | kDescriptions | kExpiry},
+        {CliCommand::Check,
+         "check",
+         {"FILE"},
+         "one users file",
+         kCheckUsage,
+         kRules | kDescriptions | kExpiry | kPolicy},
         {CliCommand::Convert,
          "convert",
          {"IN", "OUT"},
@@ -250,13 +271,13 @@ const std::vector<CommandDeclaration>& Commands() {
          {"FILE", "NAME"},
          "a users file and a name",
          kUserAddUsage,
-         kWrites | kDescriptions | kUserFields | kNeedsGroup},
+         kWrites | kDescriptions | kUserFields | kNeedsGroup | kPolicy | kGenerate},
         {CliCommand::UserSet,
          "user set",
          {"FILE", "NAME"},
          "a users file and a name",
          kUserSetUsage,
-         kWrites | kDescriptions | kUserFields | kWhere},
+         kWrites | kDescriptions | kUserFields | kWhere | kPolicy | kGenerate},
         {CliCommand::UserDelete, "user delete", {"FILE", "NAME"}, "a users file and a name", kUserDeleteUsage, kWrites},
         {CliCommand::UserRename,
          "user rename",
@@ -299,7 +320,7 @@ const std::vector<CommandDeclaration>& Commands() {
          {"FILE", "SOURCE"},
          "a users file and a source file",
          kImportUsage,
-         kWrites | kFormat | kImportMode},
+         kWrites | kFormat | kImportMode | kPolicy},
         {CliCommand::Diff, "diff", {"A", "B"}, "two users files", kDiffUsage, kJson},
         {CliCommand::List, "list", {"FILE"}, "one users file", kListUsage, kJson | kListFilter},
         {CliCommand::AuditInit, "audit init", {"FILE"}, "one users file", kAuditInitUsage, kReason | kAuditKey},
@@ -590,6 +611,19 @@ private:
                 ->type_name("TEXT");
             app->add_flag("--dry-run", o.m_dryRun, "list the users that would change, write nothing");
         }
+        if (set & kPolicy)
+            app->add_option("--policy", o.m_policyFile, "check passwords against the [PasswordPolicy] of FILE")
+                ->type_name("FILE");
+        if (set & kGenerate) {
+            app->add_flag("--generate-password", o.m_generatePassword,
+                          "set a new password that meets the policy and print it once");
+            app->add_option("--length", o.m_generateLength,
+                            "the generated password's length (the policy's minimum, at least 12)")
+                ->type_name("N")
+                ->check(Takes(IsWholeNumber, "takes a whole number"));
+            app->add_flag("--must-change", o.m_mustChange,
+                          "with --generate-password: the user must change it at the next log-on");
+        }
         if (set & kExpiry)
             app->add_flag("--expiry", o.m_expiry,
                           "also report expired passwords; with DAYS (--expiry 7) those expiring within DAYS days");
@@ -712,8 +746,10 @@ bool CheckWhereOptions(const CCliOptions& options, const CommandDeclaration& dec
             error = "give a NAME or --where-status, not both";
             return false;
         }
-        if (options.m_passwordStdin || options.m_numericPasswordStdin) {
-            error = "passwords are set one user at a time: --password-stdin does not go with --where-status";
+        if (options.m_passwordStdin || options.m_numericPasswordStdin || options.m_generatePassword) {
+            error = std::string("passwords are set one user at a time: ") +
+                    (options.m_generatePassword ? "--generate-password" : "--password-stdin") +
+                    " does not go with --where-status";
             return false;
         }
         return true;
@@ -727,6 +763,19 @@ bool CheckWhereOptions(const CCliOptions& options, const CommandDeclaration& dec
                             : options.m_whereGroupGiven ? "--where-group"
                                                         : "--where-match") +
                 " goes with --where-status";
+        return false;
+    }
+    return true;
+}
+
+// A generated password replaces a typed one; --length and --must-change go with it.
+bool CheckGenerateOptions(const CCliOptions& options, std::string& error) {
+    if (options.m_generatePassword && options.m_passwordStdin) {
+        error = "--generate-password and --password-stdin exclude each other: give one";
+        return false;
+    }
+    if (!options.m_generatePassword && (options.m_generateLength != 0 || options.m_mustChange)) {
+        error = std::string(options.m_mustChange ? "--must-change" : "--length") + " goes with --generate-password";
         return false;
     }
     return true;
@@ -871,6 +920,7 @@ bool ParseCliOptions(const std::vector<std::string>& given, CCliOptions& options
         return false;
     }
     if (!CheckWhereOptions(options, declared, error)) return false;
+    if (!CheckGenerateOptions(options, error)) return false;
     if (expiryDays) {
         if (!options.m_expiry) {
             error = "DAYS follows --expiry";

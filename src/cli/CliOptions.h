@@ -63,6 +63,12 @@ struct CCliOptions {
     bool m_numericPasswordStdin = false;  // --numeric-password-stdin
     bool m_dropUnsaved = false;           // --drop-unsaved
 
+    // The password policy (check, user add/set, import) and the generator (user add/set).
+    std::string m_policyFile;         // --policy FILE
+    bool m_generatePassword = false;  // --generate-password
+    int32_t m_generateLength = 0;     // --length N; 0: the policy's minimum, at least 12
+    bool m_mustChange = false;        // --must-change
+
     // Export, import.
     std::string m_format;     // --format json|csv; empty: by the file's extension
     std::string m_output;     // -o OUT

@@ -206,6 +206,19 @@ std::vector<std::string> SaveRuleLines(const CUserList& users, const CUserRules&
     return lines;
 }
 
+bool LoadPasswordPolicy(const std::string& file, int32_t minPasswordLength, CPasswordPolicy& policy) {
+    policy.SetMinimumLength(minPasswordLength);
+    if (file.empty()) return true;
+    std::string error;
+    if (policy.ReadFile(file, error)) return true;
+    Fail("--policy: " + TerminalBytes(error));
+    return false;
+}
+
+std::string PasswordReason(const CPasswordVerdict& verdict) {
+    return Utf16ToUtf8(PasswordVerdictText(verdict, [](int id) { return std::u16string(BuiltInString(id)); }));
+}
+
 std::u16string FromUtf8(std::string_view text) {
     return Utf8ToUtf16(text);
 }

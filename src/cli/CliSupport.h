@@ -10,6 +10,7 @@
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
 #include "platform/MessageService.h"
+#include "usersfile/PasswordPolicy.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UserRules.h"
 #include "usersfile/UsersDocument.h"
@@ -80,6 +81,12 @@ std::string UnsavedText(UnsavedReason reason);
 std::string RuleLine(const CRuleViolation& violation);
 // The rules every save checks (unique descriptions, lengths), one line per violation.
 std::vector<std::string> SaveRuleLines(const CUserList& users, const CUserRules& rules);
+
+// The password policy of --policy FILE, with -pN as its minimum length; none without --policy. Says why
+// when FILE cannot be read or holds a bad setting.
+bool LoadPasswordPolicy(const std::string& file, int32_t minPasswordLength, CPasswordPolicy& policy);
+// Why a password breaks the policy, in the built-in words.
+std::string PasswordReason(const CPasswordVerdict& verdict);
 
 // UTF-8 text of the command line or a source file as the core's text.
 std::u16string FromUtf8(std::string_view text);

@@ -9,6 +9,7 @@
 #include "model/UserGroupList.h"
 #include "model/UserList.h"
 #include "platform/LineInput.h"
+#include "usersfile/PasswordPolicy.h"
 
 namespace editusr {
 
@@ -40,6 +41,9 @@ bool MakeAuditSettings(CCliOptions& options);
 // check --expiry: a line for each user whose password has expired, expires within expiringDays days (0:
 // none) or whose expiry cannot be told, at the time now.
 std::vector<std::string> ExpiryLines(const CUserList& users, int expiringDays);
+// check --policy: a line for each user whose password or numeric password breaks the policy, with the
+// reason (never the password); a password shorter than -p is left to the length rule.
+std::vector<std::string> PolicyLines(const CUserList& users, const CPasswordPolicy& policy, int32_t minPasswordLength);
 // Whether a group of the name, ignoring case, is stored.
 bool HasGroupIgnoringCase(const CUserGroupList& groups, std::u16string_view name);
 

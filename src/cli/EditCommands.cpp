@@ -2,6 +2,7 @@
 // editor window binds its controls to (CUserForm, CGroupForm) and commits it, so that the file written is
 // the one the window writes after the same edits.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,16 +92,36 @@ void Apply(Target& target, const Changes& changes, bool carried) {
 bool CheckUserChanges(const CUsersFileEdit& edit, const UserChanges& changes, const CUser& before,
                       std::u16string_view name) {
     if (const std::u16string* password = Changed(changes, CUser::Password))
-        if (!edit.CheckPassword(*password)) return false;
+        if (!edit.CheckPassword(*password, name)) return false;
+    if (const std::u16string* numeric = Changed(changes, CUser::NumericPassword))
+        if (!edit.CheckNumericPassword(*numeric)) return false;
     if (const std::u16string* description = Changed(changes, CUser::Description))
         if (!EqualsNoCase(*description, before.Get(CUser::Description)) && !edit.CheckDescription(*description, name))
             return false;
     return true;
 }
 
-// After the window's commit, the fields it carries over (scripts, synoptic style) and a new group.
+// --generate-password: a new password that meets the policy, as a change of the password (and with
+// --must-change of MustChangePassword). Nothing when not asked for; false when none can be made.
+bool AddGeneratedPassword(const CUsersFileEdit& edit, const CCliOptions& options, std::u16string_view name,
+                          UserChanges& changes, std::u16string& generated) {
+    if (!options.m_generatePassword) return true;
+    std::string error;
+    generated = edit.Policy().Generate(name, options.m_generateLength, error);
+    if (generated.empty()) {
+        Fail("--generate-password: " + error);
+        return false;
+    }
+    changes.push_back({CUser::Password, generated});
+    if (options.m_mustChange) changes.push_back({CUser::MustChangePassword, u"true"});
+    return true;
+}
+
+// After the window's commit, the fields it carries over (scripts, synoptic style) and a new group. A
+// generated password is printed once, on standard output only, after the checks of the save and before
+// the file is written: a password that cannot be shown is never stored.
 int FinishUser(CUsersFileEdit& edit, const std::u16string& name, const UserChanges& changes,
-               const std::optional<std::u16string>& group) {
+               const std::optional<std::u16string>& group, const std::u16string& generated = {}) {
     CUser user = edit.Users().GetUser(name);
     const CUser before = user;
     Apply(user, changes, /*carried=*/true);
@@ -108,7 +129,17 @@ int FinishUser(CUsersFileEdit& edit, const std::u16string& name, const UserChang
     bool same = true;
     for (const auto& info : CUser::Fields()) same = same && user.Get(info.field) == before.Get(info.field);
     if (!same) edit.Editor().StoreUser(std::move(user));
-    return edit.Save();
+    if (generated.empty()) return edit.Save();
+    if (!edit.PassesSaveRules()) {
+        Fail("the file was not changed");
+        return kRefused;
+    }
+    if (const int error = WriteToStandardOutput(Utf16ToUtf8(generated) + "\n"); error != 0) {
+        Fail(std::string("the generated password cannot be written to standard output: ") + std::strerror(error) +
+             "; the file was not changed");
+        return kFileError;
+    }
+    return edit.Write();
 }
 
 std::optional<std::u16string> GroupOption(const CUsersFileEdit& edit, const CCliOptions& options) {
@@ -127,6 +158,8 @@ int UserCommand(const CCliOptions& options, CLineInput& input, CUsersFileEdit& e
         std::optional<std::u16string> group = GroupOption(edit, options);
         if (!group) return kRefused;
         if (!CheckUserChanges(edit, changes, CUser(), name)) return kRefused;
+        std::u16string generated;
+        if (!AddGeneratedPassword(edit, options, name, changes, generated)) return kRefused;
         // New User makes a user with the first free name; then its name and fields are typed.
         const std::optional<CUser> added = editor.AddNewUser(*group, now);
         if (!added) {
@@ -138,7 +171,7 @@ int UserCommand(const CCliOptions& options, CLineInput& input, CUsersFileEdit& e
         form.Value(CUser::Name) = name;
         Apply(form, changes, false);
         form.Commit(editor, now);
-        return FinishUser(edit, name, changes, std::nullopt);
+        return FinishUser(edit, name, changes, std::nullopt, generated);
     }
 
     if (!edit.Users().Exists(name)) {
@@ -153,11 +186,13 @@ int UserCommand(const CCliOptions& options, CLineInput& input, CUsersFileEdit& e
             std::optional<std::u16string> group;
             if (options.m_groupGiven && !(group = GroupOption(edit, options))) return kRefused;
             if (!CheckUserChanges(edit, changes, stored, name)) return kRefused;
+            std::u16string generated;
+            if (!AddGeneratedPassword(edit, options, name, changes, generated)) return kRefused;
             CUserForm form;
             form.Show(stored, BuiltInText);
             Apply(form, changes, false);
             form.Commit(editor, now);
-            return FinishUser(edit, name, changes, group);
+            return FinishUser(edit, name, changes, group, generated);
         }
         case CliCommand::UserRename: {
             const std::u16string newName = FromUtf8(options.m_files[2]);

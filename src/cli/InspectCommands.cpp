@@ -56,6 +56,21 @@ std::u16string_view UserValue(const CUser& user, CUser::Field field, bool showSe
 
 }  // namespace
 
+std::vector<std::string> PolicyLines(const CUserList& users, const CPasswordPolicy& policy, int32_t minPasswordLength) {
+    std::vector<std::string> lines;
+    users.ForEach([&](std::u16string_view, const CUser& user) {
+        const std::u16string_view name = user.Get(CUser::Name);
+        const std::u16string_view password = user.Get(CUser::Password);
+        // A password shorter than -p has its line from the length rule already.
+        if (!IsPasswordTooShort(password, minPasswordLength))
+            if (const CPasswordVerdict verdict = policy.Check(password, name); !verdict.Passed())
+                lines.push_back(Who(user.Get(CUser::GroupName), name) + ": " + PasswordReason(verdict));
+        if (const CPasswordVerdict verdict = policy.CheckNumeric(user.Get(CUser::NumericPassword)); !verdict.Passed())
+            lines.push_back(Who(user.Get(CUser::GroupName), name) + ": numeric password: " + PasswordReason(verdict));
+    });
+    return lines;
+}
+
 int ShowCommand(const CCliOptions& options) {
     CRuntimeUsersProject project;
     std::vector<CUnsavedUser> unsaved;
@@ -125,6 +140,8 @@ int CheckCommand(const CCliOptions& options) {
     if (!options.m_descriptionsFile.empty() && !ReadDescriptionList(options.m_descriptionsFile, project))
         return kFileError;
     const CUserRules rules{options.m_checkDescriptions, options.m_minNameLength, options.m_minPasswordLength};
+    CPasswordPolicy policy;
+    if (!LoadPasswordPolicy(options.m_policyFile, options.m_minPasswordLength, policy)) return kUsage;
     std::vector<std::string> lines;
     for (const CUnsavedUser& entry : unsaved)
         lines.push_back(Who(entry.user.Get(CUser::GroupName), entry.user.Get(CUser::Name)) + ": " +
@@ -140,6 +157,14 @@ int CheckCommand(const CCliOptions& options) {
     if (options.m_expiry) {
         const std::vector<std::string> expiry = ExpiryLines(project.m_users, options.m_expiryDays);
         lines.insert(lines.end(), expiry.begin(), expiry.end());
+    }
+    if (policy.IsConfigured()) {
+        // A policy that warns only: warnings, which leave the status alone.
+        std::vector<std::string> failing = PolicyLines(project.m_users, policy, options.m_minPasswordLength);
+        if (policy.Warns())
+            for (const std::string& line : failing) Warn(line);
+        else
+            lines.insert(lines.end(), failing.begin(), failing.end());
     }
     std::string out;
     for (const std::string& line : lines) out += line + '\n';

@@ -156,7 +156,7 @@ void ImportGroups(const CSourceRecords& source, bool replace, CUserGroupList& gr
 }
 
 void ImportUsers(const CSourceRecords& source, bool replace, const CUserGroupList& groups, CUserList& users,
-                 Report& report) {
+                 const CPasswordPolicy& policy, Report& report) {
     const LocalTime now = CSystem::Current().GetLocalTime();
     std::unordered_set<std::u16string> foldedGroups;
     groups.ForEach([&](std::u16string_view key, const CUserGroup&) { foldedGroups.insert(FoldCase(key)); });
@@ -218,6 +218,24 @@ void ImportUsers(const CSourceRecords& source, bool replace, const CUserGroupLis
         }
         if (masked) {
             report.Refused(UserText(group, *name), "a new user's password is masked in the source");
+            continue;
+        }
+        // A new password or numeric password must meet the policy; the passwords kept are not checked here.
+        std::string refusals;
+        auto judge = [&](const CPasswordVerdict& verdict, const char* what) {
+            if (verdict.Passed()) return;
+            const std::string line = std::string(what) + ": " + PasswordReason(verdict);
+            if (!verdict.Refused())
+                Warn(UserText(group, *name) + ": " + line);
+            else
+                refusals += (refusals.empty() ? "" : "; ") + line;
+        };
+        if (after.Get(CUser::Password) != before.Get(CUser::Password))
+            judge(policy.Check(after.Get(CUser::Password), *name), "password");
+        if (after.Get(CUser::NumericPassword) != before.Get(CUser::NumericPassword))
+            judge(policy.CheckNumeric(after.Get(CUser::NumericPassword)), "numeric password");
+        if (!refusals.empty()) {
+            report.Refused(UserText(group, *name), refusals);
             continue;
         }
         // TimePassword as the source gives it when it changes it; else a new password (or a new user)
@@ -379,7 +397,7 @@ int ImportCommand(const CCliOptions& options, CLineInput& input) {
 
     Report report;
     ImportGroups(source, options.m_replace, edit.Groups(), report);
-    ImportUsers(source, options.m_replace, edit.Groups(), edit.Users(), report);
+    ImportUsers(source, options.m_replace, edit.Groups(), edit.Users(), edit.Policy(), report);
     // The whole result as a save checks it.
     for (const std::string& line : SaveRuleLines(edit.Users(), edit.Rules())) report.Refused("by the rules", line);
 

@@ -14,6 +14,7 @@ CUsersFileEdit::CUsersFileEdit(const CCliOptions& options)
 
 std::optional<int> CUsersFileEdit::Open(const std::u16string& path, bool createMissing) {
     m_path = path;
+    if (!LoadPasswordPolicy(m_options.m_policyFile, m_rules.m_minPasswordLength, m_policy)) return kUsage;
     struct stat info {};
     if (createMissing && ::lstat(NativePath(path).c_str(), &info) != 0 && errno == ENOENT) {
         m_newFile = true;
@@ -102,10 +103,23 @@ bool CUsersFileEdit::CheckNewName(std::u16string_view name, bool isUser, std::u1
     return true;
 }
 
-bool CUsersFileEdit::CheckPassword(std::u16string_view password) const {
-    if (!IsPasswordTooShort(password, m_rules.m_minPasswordLength)) return true;
-    Fail(Text(IDS_PASSWORD_LENGTH) + std::to_string(m_rules.m_minPasswordLength));
-    return false;
+bool CUsersFileEdit::CheckPassword(std::u16string_view password, std::u16string_view userName) const {
+    if (IsPasswordTooShort(password, m_rules.m_minPasswordLength)) {
+        Fail(Text(IDS_PASSWORD_LENGTH) + std::to_string(m_rules.m_minPasswordLength));
+        return false;
+    }
+    const CPasswordVerdict verdict = m_policy.Check(password, userName);
+    if (verdict.Passed()) return true;
+    (verdict.Refused() ? Fail(PasswordReason(verdict)) : Warn(PasswordReason(verdict)));
+    return !verdict.Refused();
+}
+
+bool CUsersFileEdit::CheckNumericPassword(std::u16string_view password) const {
+    const CPasswordVerdict verdict = m_policy.CheckNumeric(password);
+    if (verdict.Passed()) return true;
+    const std::string line = "numeric password: " + PasswordReason(verdict);
+    (verdict.Refused() ? Fail(line) : Warn(line));
+    return !verdict.Refused();
 }
 
 bool CUsersFileEdit::CheckDescription(std::u16string_view description, std::u16string_view ownName) const {

@@ -7,6 +7,7 @@
 
 #include "cli/CliOptions.h"
 #include "usersfile/Differences.h"
+#include "usersfile/PasswordPolicy.h"
 #include "usersfile/RecordEditor.h"
 #include "usersfile/RuntimeUsersProject.h"
 #include "usersfile/UserRules.h"
@@ -32,8 +33,10 @@ public:
     // A new name for a user or group: not empty (users: not shorter than -u), no other record's name in
     // any letter case (ownName, the record's own name, may differ from it in case only).
     bool CheckNewName(std::u16string_view name, bool isUser, std::u16string_view ownName = {}) const;
-    // A new password: not shorter than -p unless empty.
-    bool CheckPassword(std::u16string_view password) const;
+    // A new password of the user: not shorter than -p unless empty, and with --policy as the policy says
+    // (a policy that warns only: a warning, and true). The numeric password: digits of the minimum length.
+    bool CheckPassword(std::u16string_view password, std::u16string_view userName = {}) const;
+    bool CheckNumericPassword(std::u16string_view password) const;
     // A new description of the record named ownName: warned of when the project uses it (--descriptions),
     // refused under -e when another user has it (ignoring case).
     bool CheckDescription(std::u16string_view description, std::u16string_view ownName) const;
@@ -46,6 +49,7 @@ public:
     CUserGroupList& Groups() { return m_project.m_groups; }
     CRecordEditor& Editor() { return m_editor; }
     const CUserRules& Rules() const { return m_rules; }
+    const CPasswordPolicy& Policy() const { return m_policy; }
     bool Encrypted() const;
     // Whether the file did not exist (Open with createMissing): writing it makes it.
     bool IsNewFile() const { return m_newFile; }
@@ -57,6 +61,7 @@ public:
 private:
     const CCliOptions& m_options;
     CUserRules m_rules;
+    CPasswordPolicy m_policy;  // --policy FILE
     CRuntimeUsersProject m_project;
     CFile m_lock;  // the file read, locked until the edit is written or given up
     CRecordEditor m_editor{m_project.m_users, m_project.m_groups};

@@ -25,6 +25,7 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPoint>
 #include <QPointer>
@@ -45,6 +46,7 @@
 #include "usersfile/BulkChange.h"
 #include "usersfile/EditHistory.h"
 #include "usersfile/Levels.h"
+#include "usersfile/PasswordPolicy.h"
 #include "usersfile/RecordEditor.h"
 #include "usersfile/RecordForm.h"
 #include "usersfile/UserRules.h"
@@ -70,6 +72,8 @@ public:
     const CUserList& WorkingUsers() const { return m_users; }
     const CUserGroupList& WorkingGroups() const { return m_groups; }
     const std::u16string& AccessMaskText() const { return ShownValue(IDC_LEVEL_BOX_FIRST); }
+    // The password policy's warning shown under the password field; empty while none is shown.
+    std::u16string PasswordWarning() const;
 
     // ----- Dialog state, item list and tabs.
     // The text of a string id: the language file's, else the built-in one.
@@ -253,6 +257,15 @@ private:
     void ApplyRowEdits(const std::vector<RowEdit>& edits);
     // The message of a save rule broken: the rule's text (a length rule with its minimum), then the user.
     std::u16string ViolationMessage(const CRuleViolation& violation) const;
+    // ----- The password policy.
+    // Why a password breaks the policy, in the language file's words where it has them.
+    std::u16string PasswordReason(const CPasswordVerdict& verdict) const;
+    // The warning under the password field (empty: none), placed under the field while it is shown.
+    void ShowPasswordWarning(const std::u16string& text);
+    void PlacePasswordWarning();
+    // The first user whose password or numeric password changed since the last save and breaks a policy
+    // that refuses: the message naming the reason and the user; nothing when there is none.
+    std::optional<std::u16string> PasswordPolicyViolation() const;
     void CommitUser();
     void CommitGroup();
     // Whether a record other than the shown one has this name, ignoring case, in the shown kind's collection.
@@ -309,6 +322,7 @@ private:
     Shown m_shown = Shown::Start;
     bool m_selectMode = false;
     QPointer<QMenu> m_selectedMenu;
+    QPointer<QLabel> m_passwordWarning;  // made when first needed
 
     // What the field controls show: the values of the shown user and of the shown group, each form standing
     // for the record stored under its name. A control shows the group's value while a group is shown and

@@ -4,6 +4,7 @@
 
 #include "editor/EditUsrDlg.h"
 #include "gui/MessageBoxService.h"
+#include "gui/QtText.h"
 #include "gui/SoftInputPanelService.h"
 #include "platform/System.h"
 #include "platform/Text.h"
@@ -209,14 +210,85 @@ void CEditUsrDlg::CheckDescriptionField() {
 void CEditUsrDlg::CheckPasswordField() {
     const std::u16string text = ControlText(IDC_PASSWORD);
     const int32_t minimum = m_app.m_project.m_minPasswordLength;
-    if (m_shown != Shown::User || !IsPasswordTooShort(text, minimum)) {
-        ShownValue(IDC_PASSWORD) = text;
-        CommitRecord();
-        SetModified(true);
+    if (m_shown == Shown::User && IsPasswordTooShort(text, minimum)) {
+        // The typed text stays in the field, uncommitted.
+        AfxMessageBox(LocalizedText(IDS_PASSWORD_LENGTH) + DecimalText(minimum), MessageIcon::Error);
         return;
     }
-    // The typed text stays in the field, uncommitted.
-    AfxMessageBox(LocalizedText(IDS_PASSWORD_LENGTH) + DecimalText(minimum), MessageIcon::Error);
+    // A new password against the policy: refused as a short one is, or taken with the reason shown under
+    // the field. The password the record has is no new one.
+    if (m_shown == Shown::User && text != ShownValue(IDC_PASSWORD)) {
+        const CPasswordVerdict verdict = m_app.m_passwordPolicy.Check(text, ShownName());
+        if (verdict.Refused()) {
+            AfxMessageBox(PasswordReason(verdict), MessageIcon::Error);
+            return;
+        }
+        ShowPasswordWarning(verdict.Passed() ? std::u16string() : PasswordReason(verdict));
+    }
+    ShownValue(IDC_PASSWORD) = text;
+    CommitRecord();
+    SetModified(true);
+}
+
+// ----- The password policy.
+
+std::u16string CEditUsrDlg::PasswordReason(const CPasswordVerdict& verdict) const {
+    return PasswordVerdictText(verdict, [this](int id) { return LocalizedText(id); });
+}
+
+std::u16string CEditUsrDlg::PasswordWarning() const {
+    return m_passwordWarning && m_passwordWarning->isVisibleTo(this) ? FromQString(m_passwordWarning->text())
+                                                                     : std::u16string();
+}
+
+void CEditUsrDlg::ShowPasswordWarning(const std::u16string& text) {
+    if (text.empty() && !m_passwordWarning) return;
+    if (!m_passwordWarning) {
+        m_passwordWarning = new QLabel(this);
+        m_passwordWarning->setObjectName(QStringLiteral("passwordWarning"));
+        m_passwordWarning->setWordWrap(true);
+        m_passwordWarning->setStyleSheet(QStringLiteral("color: #a05a00;"));
+    }
+    m_passwordWarning->setText(ToQString(text));
+    PlacePasswordWarning();
+}
+
+void CEditUsrDlg::PlacePasswordWarning() {
+    if (!m_passwordWarning) return;
+    QWidget* field = Control(IDC_PASSWORD);
+    const bool show =
+        field != nullptr && m_shown == Shown::User && field->isVisibleTo(this) && !m_passwordWarning->text().isEmpty();
+    if (show) {
+        // Under the field, as wide as it, in a smaller font.
+        QFont font = field->font();
+        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 0.85);
+        m_passwordWarning->setFont(font);
+        const QRect under = field->geometry();
+        m_passwordWarning->setGeometry(under.left(), under.bottom() + 1, under.width(),
+                                       m_passwordWarning->heightForWidth(under.width()));
+        m_passwordWarning->raise();
+    }
+    m_passwordWarning->setVisible(show);
+}
+
+std::optional<std::u16string> CEditUsrDlg::PasswordPolicyViolation() const {
+    const CPasswordPolicy& policy = m_app.m_passwordPolicy;
+    if (!policy.IsConfigured() || policy.Warns()) return std::nullopt;
+    std::optional<std::u16string> message;
+    m_users.ForEach([&](std::u16string_view name, const CUser& user) {
+        if (message) return;
+        std::optional<CUser> saved;
+        if (m_savedUsers.Exists(name)) saved = m_savedUsers.GetUser(name);
+        auto changed = [&](CUser::Field field) { return !saved || saved->Get(field) != user.Get(field); };
+        CPasswordVerdict verdict;
+        if (changed(CUser::Password)) verdict = policy.Check(user.Get(CUser::Password), name);
+        if (verdict.Passed() && changed(CUser::NumericPassword))
+            verdict = policy.CheckNumeric(user.Get(CUser::NumericPassword));
+        if (verdict.Refused())
+            message = PasswordReason(verdict) + u"\n" + LocalizedText(IDS_ERROR_FOR_USER) + u"\n" +
+                      std::u16string(user.Get(CUser::GroupName)) + u"\\" + std::u16string(name);
+    });
+    return message;
 }
 
 }  // namespace editusr

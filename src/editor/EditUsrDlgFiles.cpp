@@ -107,6 +107,12 @@ bool CEditUsrDlg::ValidateAndWriteTo(const std::u16string& path) {
     }
     if (!violations.empty()) return false;
 
+    // A new password that breaks the password policy (a policy that warns only said so at its commit).
+    if (const std::optional<std::u16string> broken = PasswordPolicyViolation()) {
+        AfxMessageBox(*broken, MessageIcon::Error);
+        return false;
+    }
+
     // The file read here must not have changed since (the HMI runtime writes it when an operator changes
     // a password); the maintainer decides what happens when it has. The check is made again just before
     // the file is replaced.

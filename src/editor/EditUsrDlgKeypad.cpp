@@ -3,8 +3,10 @@
 // change is; the system's soft input panel is shown while an edit has the focus.
 
 #include "editor/EditUsrDlg.h"
+#include "gui/MessageBoxService.h"
 #include "gui/SoftInputPanelService.h"
 #include "input/AlphaKeypadDlg.h"
+#include "platform/Text.h"
 #include "resources/ResourceIds.h"
 
 namespace editusr {
@@ -29,7 +31,20 @@ void CEditUsrDlg::OnKeypadButton(const FieldControl& control) {
     // The field's text (of a combo box, its edit part) into the keypad, and back: the text entered, under
     // the field's input rule as if typed, or the text it had when the keypad was cancelled. Then the field's
     // check or commit, as when it loses the focus; the name checks nothing on the way to Cancel.
-    EnterControlText(control.id, OpenKeypad(m_app, this, ControlText(control.id), title, control.password));
+    // The password's keypad has a Generate key: a password that meets the policy, shown once, readable.
+    KeypadGenerator generator;
+    if (control.password && m_shown == Shown::User) {
+        generator.generate = [this] {
+            std::string error;
+            std::u16string password = m_app.m_passwordPolicy.Generate(ShownName(), 0, error);
+            if (password.empty()) AfxMessageBox(Utf8ToUtf16(error), MessageIcon::Error);
+            return password;
+        };
+        generator.keyText = LocalizedText(IDS_GENERATE);
+        generator.shownTitle = LocalizedText(IDS_GENERATED_PASSWORD);
+    }
+    EnterControlText(control.id, OpenKeypad(m_app, this, ControlText(control.id), title, control.password,
+                                            generator.generate ? &generator : nullptr));
     if (control.check != FieldCheck::Name || FocusedControl() != IDCANCEL) CheckField(control.check);
 }
 

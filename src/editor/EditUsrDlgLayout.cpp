@@ -48,6 +48,7 @@ void CEditUsrDlg::LayOutPage(Shown shown) {
     // Nothing to show.
     if (shown != Shown::Group && shown != Shown::User) {
         HideFieldControls();
+        PlacePasswordWarning();
         return;
     }
 
@@ -65,17 +66,20 @@ void CEditUsrDlg::LayOutPage(Shown shown) {
             ShowControl(id, false);
         }
     }
+    PlacePasswordWarning();
 }
 
 void CEditUsrDlg::ShowRecord(const CUser& user) {
     m_userForm.Show(user, LevelTexts());
     ShowCheckBoxes(false);
+    ShowPasswordWarning({});  // a warning belongs to the password typed for the record shown before
 }
 
 void CEditUsrDlg::ShowRecord(const CUserGroup& group) {
     // The user-only values and boxes keep what they held; a group does not show them.
     m_groupForm.Show(group, LevelTexts());
     ShowCheckBoxes(true);
+    ShowPasswordWarning({});
 }
 
 void CEditUsrDlg::ClearFields() {

@@ -1,6 +1,8 @@
 #include "editusr/EditUsrApp.h"
 
+#include <QFileInfo>
 #include <QSettings>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +85,25 @@ std::u16string CEditUsrApp::ProfileFileKeyPath() {
     return FromQString(value.toString());
 }
 
+bool CEditUsrApp::LoadPasswordPolicy(const std::u16string& file, int32_t minPasswordLength) {
+    CPasswordPolicy& policy = m_settings.m_passwordPolicy;
+    policy.SetMinimumLength(minPasswordLength);
+    QSettings settings(QStringLiteral("DelvoEditUser"), QStringLiteral("EditUsr"));
+    QVariant named = settings.value(QStringLiteral("General/PasswordPolicyFile"));
+    if (!named.isValid()) named = settings.value(QStringLiteral("PasswordPolicyFile"));
+    std::string error;
+    bool read = true;
+    if (!file.empty()) {
+        read = policy.ReadFile(NativePath(file), error);
+    } else if (!named.toString().isEmpty()) {
+        read = policy.ReadFile(NativePath(FromQString(named.toString())), error);
+    } else if (QFileInfo::exists(settings.fileName())) {
+        read = policy.ReadFile(NativePath(FromQString(settings.fileName())), error, /*required=*/false);
+    }
+    if (!read) AfxMessageBox(Utf8ToUtf16(error), MessageIcon::Error);
+    return read;
+}
+
 bool CEditUsrApp::ReadAuditSettings() {
     CAuditSettings& audit = m_settings.m_audit;
     audit.enabled = CProfileService::Current().GetProfileInt(u"General", u"AuditJournal", 1) != 0;
@@ -133,6 +154,9 @@ bool CEditUsrApp::InitInstance(const std::vector<std::string>& arguments) {
     m_settings.m_keypadFontSize =
         CProfileService::Current().GetProfileInt(u"General", u"AlphaNumericPadFontSize", kDefaultKeypadFontSize);
     ReadAuditSettings();
+
+    // Passwords are never taken unchecked: a policy that cannot be read ends the start, its error shown.
+    if (!LoadPasswordPolicy(commandLine.m_policyFile, commandLine.m_minPasswordLength)) return false;
 
     const ScreenSize screen = CSystem::Current().GetScreenSize();
     m_settings.m_screenWidth = screen.width;

@@ -45,6 +45,10 @@ public:
 
     // The profile entry naming the site's key file for encrypted users files (General/FileKeyPath).
     static std::u16string ProfileFileKeyPath();
+    // Reads the password policy: the file given (--policy), else the file General/PasswordPolicyFile of the
+    // profile names, else the profile's own [PasswordPolicy] section (none there: no policy); -p is its
+    // minimum length. False, with the error shown, when the policy cannot be read.
+    bool LoadPasswordPolicy(const std::u16string& file, int32_t minPasswordLength);
 
 private:
     // The audit journal's settings from the profile: General/AuditJournal (1 keeps journals, 0 turns them

@@ -1,4 +1,4 @@
-// editusr [-e] [-uN] [-pN] [-c] PROJECT: the runtime users editor.
+// editusr [-e] [-uN] [-pN] [-c] [--policy FILE] PROJECT: the runtime users editor.
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: editusr [-e] [-uN] [-pN] [-c] PROJECT\n"
+    "Usage: editusr [-e] [-uN] [-pN] [-c] [--policy FILE] PROJECT\n"
     "Edits the users and user groups of an HMI project: PROJECT's users file, PROJECT with the extension\n"
     ".rtusers (created when missing).\n"
     "\n"
@@ -22,6 +22,8 @@ const char* const kUsage =
     "  -uN      user names and descriptions must have at least N characters\n"
     "  -pN      passwords, where given, must have at least N characters\n"
     "  -c       save the users file encrypted\n"
+    "  --policy FILE  new passwords must meet the password policy of FILE's [PasswordPolicy] section\n"
+    "           (else of the file the profile's PasswordPolicyFile names, else of the profile's own)\n"
     "  --help   show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"

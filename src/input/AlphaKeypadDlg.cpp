@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "gui/QtText.h"
 #include "gui/SoftInputPanelService.h"
@@ -43,6 +44,19 @@ bool CAlphaKeypadDlg::OnInitDialog() {
     }
     // The title.
     if (!m_title.empty()) setWindowTitle(ToQString(m_title));
+    // The Generate key takes the right end of the value edit's row.
+    auto* valueEdit = ControlAs<QLineEdit>(IDC_KEYPAD_VALUE);
+    if (m_generator != nullptr && valueEdit != nullptr) {
+        m_generateKey = new QPushButton(ToQString(m_generator->keyText), this);
+        m_generateKey->setObjectName(QStringLiteral("generate"));
+        m_generateKey->setFocusPolicy(Qt::NoFocus);
+        const QRect edit = valueEdit->geometry();
+        const int width = std::min(edit.width() / 3, m_generateKey->sizeHint().width() + edit.height() / 2);
+        valueEdit->setGeometry(edit.adjusted(0, 0, -width - 2, 0));
+        m_generateKey->setGeometry(edit.right() - width + 1, edit.top(), width, edit.height());
+        m_generateKey->show();
+        connect(m_generateKey.data(), &QPushButton::clicked, this, [this] { Generate(); });
+    }
     // The keypad is the way to type here: the soft input panel, which a tap on the value would bring up,
     // is kept hidden.
     RefuseSoftInputPanel();
@@ -62,6 +76,17 @@ bool CAlphaKeypadDlg::OnInitDialog() {
     FocusControl(IDC_KEYPAD_VALUE);
     SelectAllText(IDC_KEYPAD_VALUE);
     return true;
+}
+
+void CAlphaKeypadDlg::Generate() {
+    auto* edit = ControlAs<QLineEdit>(IDC_KEYPAD_VALUE);
+    if (edit == nullptr || m_generator == nullptr || !m_generator->generate) return;
+    const std::u16string password = m_generator->generate();
+    if (password.empty()) return;
+    edit->setEchoMode(QLineEdit::Normal);
+    edit->setText(ToQString(password));
+    edit->end(false);
+    setWindowTitle(ToQString(m_generator->shownTitle));
 }
 
 void CAlphaKeypadDlg::TypeKey(int key) {
@@ -105,11 +130,12 @@ void CAlphaKeypadDlg::ToggleCapsLock() {
 }
 
 std::u16string OpenKeypad(const CAppSettings& settings, QWidget* parent, const std::u16string& value,
-                          const std::u16string& title, bool passwordMode) {
+                          const std::u16string& title, bool passwordMode, const KeypadGenerator* generator) {
     CAlphaKeypadDlg keypad(settings, parent);
     keypad.m_value = value;
     keypad.m_title = title;
     keypad.m_passwordMode = passwordMode;
+    keypad.m_generator = generator;
     // The keypad and the soft input panel are never shown at once.
     CSoftInputPanelService::Current().Show(false);
     // Cancel, and a keypad that can't be shown (-1), leave the value as it was.

@@ -85,5 +85,19 @@ TEST(CommandLine, ProcessArgumentsKeepOptionStringsInsideThePath) {
     }
 }
 
+TEST(CommandLine, PolicyFileIsTakenOutBeforeThePath) {
+    const std::pair<std::vector<std::string>, std::u16string> cases[] = {
+        {{"-p6", "--policy", "/etc/editusr/policy.ini", "/srv/P.prj"}, u"/etc/editusr/policy.ini"},
+        {{"/srv/P.prj", "--policy=/etc/my policy.ini"}, u"/etc/my policy.ini"},
+        {{"/srv/P.prj"}, u""},
+    };
+    for (const auto& [arguments, policy] : cases) {
+        const CCommandLine result = ParseArguments(arguments);
+        EXPECT_EQ(result.m_policyFile, policy);
+        EXPECT_EQ(result.m_projectPath, u"/srv/P.prj") << "the policy's file is no part of the path";
+    }
+    EXPECT_EQ(ParseArguments({"-p6", "--policy", "/p.ini", "/srv/P.prj"}).m_minPasswordLength, 6);
+}
+
 }  // namespace
 }  // namespace editusr

@@ -9,7 +9,7 @@ bin=$(mktemp -d)
 trap 'rm -rf "$work" "$bin"' EXIT
 cd "$work" || exit 1
 mkdir sub
-touch plant.rtusers users.json users.csv plant.rtDesc notes.txt
+touch plant.rtusers users.json users.csv plant.rtDesc notes.txt policy.ini
 # The completion runs the program named on the command line for the options of a command.
 ln -s "$program" "$bin/rtusers"
 PATH="$bin:$PATH"
@@ -43,14 +43,17 @@ expect "rtusers export plant.rtusers -o " "sub users.csv users.json"
 expect "rtusers export plant.rtusers --format " "csv json"
 expect "rtusers export plant.rtusers --delimiter s" "semicolon"
 expect "rtusers check --descriptions " "plant.rtDesc sub"
-expect "rtusers show --key-file " "notes.txt plant.rtDesc plant.rtusers sub users.csv users.json"
+expect "rtusers show --key-file " "notes.txt plant.rtDesc plant.rtusers policy.ini sub users.csv users.json"
 expect "rtusers show --" "--help --json --key-file --show-secrets --wait"
 expect "rtusers user add plant.rtusers mario --numeric" "--numeric-password-stdin"
 expect "rtusers user add plant.rtusers mario --group " ""
 expect "rtusers user set plant.rtusers " ""
 expect "rtusers convert --wait 3 plant.rtusers " "plant.rtusers sub"
+expect "rtusers check --policy " "policy.ini sub"
+expect "rtusers user set plant.rtusers mario --gen" "--generate-password"
+expect "rtusers user set --length 16 " "plant.rtusers sub"
 expect "rtusers audit " "init show verify"
 expect "rtusers audit verify " "plant.rtusers sub"
 expect "rtusers user set plant.rtusers mario --reason " ""
-expect "rtusers audit verify plant.rtusers --audit-key " "notes.txt plant.rtDesc plant.rtusers sub users.csv users.json"
+expect "rtusers audit verify plant.rtusers --audit-key " "notes.txt plant.rtDesc plant.rtusers policy.ini sub users.csv users.json"
 [ $failures -eq 0 ] || { echo "$failures completion cases failed" >&2; exit 1; }

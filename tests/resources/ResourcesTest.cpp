@@ -48,16 +48,17 @@ TEST(StringTable, UnknownIdsAreEmpty) {
 }
 
 TEST(StringTable, HoldsEveryLocalizedIdAndTheFixedTexts) {
-    // The 63 ids the language file can replace, and the texts shown straight from the table.
+    // The 80 ids the language file can replace, and the texts shown straight from the table.
     const int ids[] = {58113, 58114, 58115, 102, 119, 105, 121, 123, 122, 124, 136, 125, 126, 177, 182, 178,
                        127,   128,   129,   130, 131, 132, 133, 134, 179, 135, 137, 138, 139, 140, 120, 114,
                        106,   111,   143,   146, 104, 163, 113, 147, 175, 117, 148, 149, 150, 151, 152, 153,
-                       154,   155,   156,   157, 158, 159, 141, 142, 164, 167, 169, 170, 168, 172, 162};
-    EXPECT_EQ(std::size(ids), 63u);
+                       154,   155,   156,   157, 158, 159, 141, 142, 164, 167, 169, 170, 168, 172, 162, 250,
+                       251,   252,   253,   254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266};
+    EXPECT_EQ(std::size(ids), 80u);
     for (int id : ids) EXPECT_FALSE(BuiltInString(id).empty()) << id;
     for (int id : {115, 116, 144, 145, 174, 176, 190, 191, 192, 193, 194})
         EXPECT_FALSE(BuiltInString(id).empty()) << id;
-    EXPECT_EQ(StringTableEntries().size(), 99u);
+    EXPECT_EQ(StringTableEntries().size(), 116u);
 }
 
 TEST(DialogTemplates, DialogsAndFonts) {
