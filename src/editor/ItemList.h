@@ -7,8 +7,15 @@
 // that an edit of one record changes only the rows it touches: the list is never rebuilt for one edit,
 // and an edit costs about the same in a file of a hundred thousand users as in one of a thousand. The
 // same index tells which record a row stands for, so the rows' text is never read back.
+//
+// Under a search, each user's digest (its searched fields folded, its states' facts) is kept beside the
+// rows, so a keystroke reads no record: the digests are brought up to date with the users collection first
+// (only the users changed since are read, found by comparing with a copy of the collection, which shares
+// all that did not change). A keystroke that adds to the text looks only at the users listed already
+// and those changed since.
 
 #include <QString>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +77,10 @@ public:
     // Whether a user of the collection Build read would have a row.
     bool Lists(std::u16string_view name) const;
 
+    // Follows a new search over the users collection Build read, as it is now (changed by the edits since):
+    // the rows that a Build under this search would make, or none when they are the rows already listed.
+    std::optional<std::vector<QString>> Refilter(std::optional<CUserQuery> query);
+
     // Each change returns the row edits that bring the list in step with it, to be applied in order. Under
     // a filter, a user added gets a row only when it is listed (Lists), read from the users collection.
     std::vector<RowEdit> UserAdded(std::u16string_view name, std::u16string_view group);
@@ -98,24 +109,52 @@ private:
             return folded != other.folded ? folded < other.folded : name < other.name;
         }
     };
-    using Members = std::vector<Key>;  // the users of one folded group name, in order
+    struct Block;
+    // A user as the rows and the search know it. Made once per name and kept at its place (members point
+    // to it) until the next Build.
+    struct UserEntry {
+        Key key;
+        QString row;
+        CUserDigest digest;
+        Block* stored = nullptr;  // the block of its group in the collection as last read; none once gone
+    };
+    using Members = std::vector<UserEntry*>;  // in enumeration order
+    // The users of one folded group name: every one of the collection, and those with rows.
+    struct Block {
+        Members all;
+        Members listed;
+    };
     struct Group {
         Key key;
-        const Members* members;  // never null; the map's nodes stay where they are
+        Block* block;  // never null; the map's nodes stay where they are
+        QString row;
     };
 
     static Key MakeKey(std::u16string_view name);
-    Members& MembersOf(std::u16string_view group);
+    static bool EntryLess(const UserEntry* a, const Key& b);
+    Block& BlockOf(std::u16string_view group);
+    // The entry of a user, made (without a digest) when there is none yet.
+    UserEntry& EntryOf(std::u16string_view name, std::u16string_view folded);
+    // Reads the users changed in the collection since it was last read into the entries: their digests
+    // and their place among all the users of their group. Returns them.
+    std::vector<UserEntry*> CatchUp();
+    // Whether a user of the collection is listed under the search: kept is the entry of the kept user.
+    bool Keeps(const UserEntry& entry, const UserEntry* kept) const;
+    std::vector<QString> MakeRows() const;
     // The first row of the block of the group at index i.
     int BlockRow(size_t index) const;
     // The groups whose folded name is folded: [first, last).
     std::pair<size_t, size_t> GroupsFolded(const std::u16string& folded) const;
 
-    std::vector<Group> m_groups;                            // in order
-    std::unordered_map<std::u16string, Members> m_members;  // the users with rows
+    std::vector<Group> m_groups;                          // in order
+    std::unordered_map<std::u16string, Block> m_blocks;   // by folded group name
+    std::deque<UserEntry> m_entries;                      // every user seen since Build
+    std::unordered_map<std::u16string_view, UserEntry*> m_entryOf;  // by name (viewing the entry's own)
     std::optional<CUserMatcher> m_matcher;
+    std::optional<CUserMatcher> m_listedBy;  // the search the listed users were last chosen by; none: all
     std::u16string m_kept;
     const CUserList* m_users = nullptr;
+    CUserList m_seen;  // the users collection as the entries know it (it shares the records)
 };
 
 }  // namespace editusr
