@@ -44,21 +44,31 @@ CItemList::Key CItemList::MakeKey(std::u16string_view name) {
     return Key{FoldCase(name), std::u16string(name)};
 }
 
-bool CItemList::EntryLess(const UserEntry* a, const Key& b) {
-    return a->key < b;
-}
-
 CItemList::Block& CItemList::BlockOf(std::u16string_view group) {
     return m_blocks[FoldCase(group)];
 }
 
-CItemList::UserEntry& CItemList::EntryOf(std::u16string_view name, std::u16string_view folded) {
-    if (auto found = m_entryOf.find(name); found != m_entryOf.end()) return *found->second;
+CItemList::Id CItemList::IdOf(std::u16string_view name, std::u16string_view folded) {
+    if (auto found = m_idOf.find(name); found != m_idOf.end()) return found->second;
+    const Id id = static_cast<Id>(m_entries.size());
     UserEntry& entry = m_entries.emplace_back();
     entry.key = Key{std::u16string(folded), std::u16string(name)};
     entry.row = UserRowText(name);
-    m_entryOf.emplace(entry.key.name, &entry);
-    return entry;
+    m_idOf.emplace(entry.key.name, id);
+    m_stored.push_back(nullptr);
+    m_listed.push_back(0);
+    m_text.emplace_back(0, 0);
+    m_facts.emplace_back();
+    return id;
+}
+
+void CItemList::SetDigest(Id id, const CUser& user) {
+    m_textsInUse -= m_text[id].second;
+    const size_t at = m_texts.size();
+    CUserMatcher::AppendDigestText(m_texts, user, m_entries[id].key.folded);
+    m_text[id] = {static_cast<uint32_t>(at), static_cast<uint32_t>(m_texts.size() - at)};
+    m_textsInUse += m_text[id].second;
+    m_facts[id] = StateFactsOf(user);
 }
 
 void CItemList::SetFilter(std::optional<CUserQuery> query) {
@@ -77,8 +87,14 @@ bool CItemList::Lists(std::u16string_view name) const {
 std::vector<QString> CItemList::Build(const CUserGroupList& groups, const CUserList& users) {
     m_groups.clear();
     m_blocks.clear();
-    m_entryOf.clear();
+    m_idOf.clear();
     m_entries.clear();
+    m_stored.clear();
+    m_listed.clear();
+    m_text.clear();
+    m_facts.clear();
+    m_texts.clear();
+    m_textsInUse = 0;
     m_users = &users;
     users.CopyTo(m_seen);
     m_listedBy = m_matcher;
@@ -86,20 +102,25 @@ std::vector<QString> CItemList::Build(const CUserGroupList& groups, const CUserL
     // The users of each folded group name, in the users' enumeration order. Users of one group share
     // the same group text, so each distinct text is folded once.
     std::unordered_map<std::u16string_view, Block*> blockOfText;
-    m_entryOf.reserve(users.GetCount());
-    users.ForEachFolded([&](std::u16string_view folded, std::u16string_view name, const CUser& user) {
+    const size_t count = m_seen.GetCount();
+    m_idOf.reserve(count);
+    m_stored.reserve(count);
+    m_listed.reserve(count);
+    m_text.reserve(count);
+    m_facts.reserve(count);
+    m_seen.ForEachFolded([&](std::u16string_view folded, std::u16string_view name, const CUser& user) {
         const std::u16string_view group = user.Get(CUser::GroupName);
         auto known = blockOfText.find(group);
         if (known == blockOfText.end()) known = blockOfText.emplace(group, &BlockOf(group)).first;
         Block* block = known->second;
-        UserEntry& entry = m_entries.emplace_back();
-        entry.key = Key{std::u16string(folded), std::u16string(name)};
-        entry.row = UserRowText(name);
-        entry.digest = CUserMatcher::DigestOf(user, folded);
-        entry.stored = block;
-        m_entryOf.emplace(entry.key.name, &entry);
-        block->all.push_back(&entry);
-        if (!m_matcher || name == m_kept || m_matcher->Matches(user, folded)) block->listed.push_back(&entry);
+        const Id id = IdOf(name, folded);
+        SetDigest(id, user);
+        m_stored[id] = block;
+        block->all.push_back(id);
+        if (!m_matcher || name == m_kept || m_matcher->Matches(user, folded)) {
+            m_listed[id] = 1;
+            block->listed.push_back(id);
+        }
     });
 
     groups.ForEachFolded([&](std::u16string_view folded, std::u16string_view name, const CUserGroup&) {
@@ -116,94 +137,111 @@ std::vector<QString> CItemList::MakeRows() const {
     rows.reserve(rowCount);
     for (const Group& group : m_groups) {
         rows.push_back(group.row);
-        for (const UserEntry* user : group.block->listed) rows.push_back(user->row);  // copies share their data
+        for (const Id id : group.block->listed) rows.push_back(m_entries[id].row);  // copies share their data
     }
     return rows;
 }
 
-std::vector<CItemList::UserEntry*> CItemList::CatchUp() {
-    std::vector<UserEntry*> changed;
+std::vector<CItemList::Id> CItemList::CatchUp() {
+    std::vector<Id> changed;
     if (m_users == nullptr) return changed;
-    // The users that left a block, and those that joined one (in enumeration order, as the walk goes).
+    // The blocks users left, and the users that joined one (in enumeration order, as the walk goes).
     std::vector<Block*> left;
     std::unordered_map<Block*, Members> joined;
     m_seen.ForEachDifference(*m_users, [&](const CUser* was, const CUser* now) {
         const std::u16string_view name = (now != nullptr ? now : was)->Get(CUser::Name);
-        UserEntry& entry = EntryOf(name, FoldCase(name));
+        const Id id = IdOf(name, FoldCase(name));
         Block* block = now != nullptr ? &BlockOf(now->Get(CUser::GroupName)) : nullptr;
-        if (now != nullptr) entry.digest = CUserMatcher::DigestOf(*now, entry.key.folded);
-        if (entry.stored != block) {
-            if (entry.stored != nullptr) left.push_back(entry.stored);
-            if (block != nullptr) joined[block].push_back(&entry);
-            entry.stored = block;
+        if (now != nullptr) SetDigest(id, *now);
+        if (m_stored[id] != block) {
+            if (m_stored[id] != nullptr) left.push_back(m_stored[id]);
+            if (block != nullptr) joined[block].push_back(id);
+            m_stored[id] = block;
         }
-        changed.push_back(&entry);
+        changed.push_back(id);
     });
     std::sort(left.begin(), left.end());
     left.erase(std::unique(left.begin(), left.end()), left.end());
-    for (Block* block : left) std::erase_if(block->all, [block](const UserEntry* e) { return e->stored != block; });
+    for (Block* block : left) std::erase_if(block->all, [&](Id id) { return m_stored[id] != block; });
+    auto less = [this](Id a, Id b) { return Less(a, b); };
     for (auto& [block, users] : joined) {
         const auto middle = block->all.insert(block->all.end(), users.begin(), users.end());
-        std::inplace_merge(block->all.begin(), middle, block->all.end(),
-                           [](const UserEntry* a, const UserEntry* b) { return a->key < b->key; });
+        std::inplace_merge(block->all.begin(), middle, block->all.end(), less);
     }
     m_users->CopyTo(m_seen);
+
+    // The texts of changed users are appended: once most of them are old, the rest moves together.
+    if (m_texts.size() > 2 * m_textsInUse + 4096) {
+        std::u16string texts;
+        texts.reserve(m_textsInUse);
+        for (auto& [at, size] : m_text) {
+            const uint32_t moved = static_cast<uint32_t>(texts.size());
+            texts.append(m_texts, at, size);
+            at = moved;
+        }
+        m_texts = std::move(texts);
+    }
     return changed;
 }
 
-bool CItemList::Keeps(const UserEntry& entry, const UserEntry* kept) const {
-    return !m_matcher || &entry == kept || m_matcher->Matches(entry.digest);
+bool CItemList::Keeps(Id id, Id kept) const {
+    if (!m_matcher || id == kept) return true;
+    const auto [at, size] = m_text[id];
+    return m_matcher->Matches(std::u16string_view(m_texts.data() + at, size), m_facts[id]);
 }
 
 std::optional<std::vector<QString>> CItemList::Refilter(std::optional<CUserQuery> query) {
     SetFilter(std::move(query));
     if (m_users == nullptr) return std::nullopt;
-    const std::vector<UserEntry*> changed = CatchUp();
+    const std::vector<Id> changed = CatchUp();
 
     // Every user the new search finds was found by the one the rows were chosen by, when the new text holds
     // the old one: only the users listed need a look, and those changed since (their old digest chose).
+    // The users are read in the order of their ids, which is the order their digests lie in.
     const bool narrows = !m_listedBy || (m_matcher && m_matcher->Narrows(*m_listedBy));
-    const auto keptAt = m_entryOf.find(m_kept);
-    UserEntry* const kept = keptAt != m_entryOf.end() ? keptAt->second : nullptr;
-    bool same = true;
+    const auto keptAt = m_idOf.find(m_kept);
+    const Id kept = keptAt != m_idOf.end() ? keptAt->second : static_cast<Id>(m_entries.size());
+    const Id count = static_cast<Id>(m_entries.size());
+    bool flipped = false;
     if (narrows) {
-        for (auto& [folded, block] : m_blocks) {
-            const size_t before = block.listed.size();
-            Block* const self = &block;
-            std::erase_if(block.listed, [&](const UserEntry* e) { return e->stored != self || !Keeps(*e, kept); });
-            if (block.listed.size() != before) same = false;
+        for (Id id = 0; id < count; ++id) {
+            if (m_listed[id] != 0 && (m_stored[id] == nullptr || !Keeps(id, kept))) {
+                m_listed[id] = 0;
+                flipped = true;
+            }
         }
-        std::vector<UserEntry*> candidates = changed;
-        if (kept != nullptr) candidates.push_back(kept);
-        std::unordered_map<Block*, Members> joined;
-        for (UserEntry* entry : candidates) {
-            if (entry->stored == nullptr || !Keeps(*entry, kept)) continue;
-            const Members& listed = entry->stored->listed;
-            auto at = std::lower_bound(listed.begin(), listed.end(), entry->key, EntryLess);
-            if (at != listed.end() && *at == entry) continue;
-            Members& more = joined[entry->stored];
-            if (std::find(more.begin(), more.end(), entry) == more.end()) more.push_back(entry);
-        }
-        for (auto& [block, users] : joined) {
-            auto less = [](const UserEntry* a, const UserEntry* b) { return a->key < b->key; };
-            std::sort(users.begin(), users.end(), less);
-            const auto middle = block->listed.insert(block->listed.end(), users.begin(), users.end());
-            std::inplace_merge(block->listed.begin(), middle, block->listed.end(), less);
-            same = false;
-        }
+        auto join = [&](Id id) {
+            if (m_listed[id] == 0 && m_stored[id] != nullptr && Keeps(id, kept)) {
+                m_listed[id] = 1;
+                flipped = true;
+            }
+        };
+        for (const Id id : changed) join(id);
+        if (kept < count) join(kept);
     } else {
-        Members listed;
-        for (auto& [folded, block] : m_blocks) {
-            listed.clear();
-            for (UserEntry* entry : block.all)
-                if (Keeps(*entry, kept)) listed.push_back(entry);
-            if (listed != block.listed) {
-                block.listed.swap(listed);
-                same = false;
+        for (Id id = 0; id < count; ++id) {
+            const uint8_t listed = m_stored[id] != nullptr && Keeps(id, kept) ? 1 : 0;
+            if (listed != m_listed[id]) {
+                m_listed[id] = listed;
+                flipped = true;
             }
         }
     }
     m_listedBy = m_matcher;
+    if (!flipped && changed.empty()) return std::nullopt;
+
+    // The listed users of each block, from all of them; a changed user may have moved between blocks.
+    bool same = true;
+    Members listed;
+    for (auto& [folded, block] : m_blocks) {
+        listed.clear();
+        for (const Id id : block.all)
+            if (m_listed[id] != 0) listed.push_back(id);
+        if (listed != block.listed) {
+            block.listed.swap(listed);
+            same = false;
+        }
+    }
     if (same) return std::nullopt;
     return MakeRows();
 }
@@ -224,20 +262,21 @@ std::pair<size_t, size_t> CItemList::GroupsFolded(const std::u16string& folded) 
 
 std::vector<RowEdit> CItemList::UserAdded(std::u16string_view name, std::u16string_view group) {
     if (!Lists(name)) return {};
-    const std::u16string folded = FoldCase(name);
-    UserEntry& entry = EntryOf(name, folded);
+    const Id id = IdOf(name, FoldCase(name));
     const std::u16string foldedGroup = FoldCase(group);
     Members& members = m_blocks[foldedGroup].listed;
-    auto at = std::lower_bound(members.begin(), members.end(), entry.key, EntryLess);
-    if (at != members.end() && *at == &entry) return {};  // listed already
+    auto at = std::lower_bound(members.begin(), members.end(), m_entries[id].key,
+                               [this](Id a, const Key& b) { return Less(a, b); });
+    if (at != members.end() && *at == id) return {};  // listed already
     const int offset = static_cast<int>(at - members.begin());
-    members.insert(at, &entry);
+    members.insert(at, id);
+    m_listed[id] = 1;
 
     // A row under every group of that name ignoring case, from the top: each edit counts the rows the
     // edits before it inserted.
     std::vector<RowEdit> edits;
     const auto [first, last] = GroupsFolded(foldedGroup);
-    for (size_t i = first; i < last; ++i) edits.push_back(RowEdit{BlockRow(i) + 1 + offset, 0, {UserRowText(name)}});
+    for (size_t i = first; i < last; ++i) edits.push_back(RowEdit{BlockRow(i) + 1 + offset, 0, {m_entries[id].row}});
     return edits;
 }
 
@@ -247,14 +286,15 @@ std::vector<RowEdit> CItemList::UserRemoved(std::u16string_view name, std::u16st
     auto found = m_blocks.find(foldedGroup);
     if (found == m_blocks.end()) return {};
     Members& members = found->second.listed;
-    auto at = std::lower_bound(members.begin(), members.end(), key, EntryLess);
-    if (at == members.end() || (*at)->key.name != key.name) return {};
+    auto at = std::lower_bound(members.begin(), members.end(), key, [this](Id a, const Key& b) { return Less(a, b); });
+    if (at == members.end() || m_entries[*at].key.name != key.name) return {};
     const int offset = static_cast<int>(at - members.begin());
 
     // From the bottom up, so that each row is counted before any row above it goes.
     std::vector<RowEdit> edits;
     const auto [first, last] = GroupsFolded(foldedGroup);
     for (size_t i = last; i-- > first;) edits.push_back(RowEdit{BlockRow(i) + 1 + offset, 1, {}});
+    m_listed[*at] = 0;
     members.erase(at);
     return edits;
 }
@@ -271,7 +311,7 @@ std::vector<RowEdit> CItemList::GroupAdded(std::u16string_view name) {
     RowEdit edit{BlockRow(index), 0, {}};
     edit.inserted.reserve(1 + block->listed.size());
     edit.inserted.push_back(m_groups[index].row);
-    for (const UserEntry* user : block->listed) edit.inserted.push_back(user->row);
+    for (const Id id : block->listed) edit.inserted.push_back(m_entries[id].row);
     return {std::move(edit)};
 }
 
@@ -303,7 +343,10 @@ std::vector<RowEdit> CItemList::GroupRemovedWithUsers(std::u16string_view name) 
             edits.push_back(RowEdit{BlockRow(i) + 1, users, {}});
         }
     }
-    if (found != m_blocks.end()) found->second.listed.clear();
+    if (found != m_blocks.end()) {
+        for (const Id id : found->second.listed) m_listed[id] = 0;
+        found->second.listed.clear();
+    }
     if (removed != last) m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(removed));
     return edits;
 }
@@ -323,8 +366,8 @@ int CItemList::UserRow(std::u16string_view name, std::u16string_view group) cons
     auto found = m_blocks.find(FoldCase(group));
     if (found == m_blocks.end()) return -1;
     const Members& members = found->second.listed;
-    auto at = std::lower_bound(members.begin(), members.end(), key, EntryLess);
-    if (at == members.end() || (*at)->key.name != key.name) return -1;
+    auto at = std::lower_bound(members.begin(), members.end(), key, [this](Id a, const Key& b) { return Less(a, b); });
+    if (at == members.end() || m_entries[*at].key.name != key.name) return -1;
     return groupRow + 1 + static_cast<int>(at - members.begin());
 }
 
@@ -342,7 +385,7 @@ std::optional<RowRecord> CItemList::RecordAt(int row) const {
         const size_t offset = static_cast<size_t>(row) - blockRow;
         if (offset == 0) return RowRecord{RowKind::Group, group.key.name, group.key.name};
         const Members& listed = group.block->listed;
-        if (offset <= listed.size()) return RowRecord{RowKind::User, listed[offset - 1]->key.name, group.key.name};
+        if (offset <= listed.size()) return RowRecord{RowKind::User, m_entries[listed[offset - 1]].key.name, group.key.name};
         blockRow += 1 + listed.size();
     }
     return std::nullopt;

@@ -15,6 +15,7 @@
 // and those changed since.
 
 #include <QString>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -109,20 +110,17 @@ private:
             return folded != other.folded ? folded < other.folded : name < other.name;
         }
     };
-    struct Block;
-    // A user as the rows and the search know it. Made once per name and kept at its place (members point
-    // to it) until the next Build.
-    struct UserEntry {
-        Key key;
-        QString row;
-        CUserDigest digest;
-        Block* stored = nullptr;  // the block of its group in the collection as last read; none once gone
-    };
-    using Members = std::vector<UserEntry*>;  // in enumeration order
+    // Users are known by an id, their place in m_entries, made once per name and kept until the next Build.
+    using Id = uint32_t;
+    using Members = std::vector<Id>;  // in enumeration order
     // The users of one folded group name: every one of the collection, and those with rows.
     struct Block {
         Members all;
         Members listed;
+    };
+    struct UserEntry {
+        Key key;
+        QString row;
     };
     struct Group {
         Key key;
@@ -131,30 +129,42 @@ private:
     };
 
     static Key MakeKey(std::u16string_view name);
-    static bool EntryLess(const UserEntry* a, const Key& b);
+    bool Less(Id a, const Key& b) const { return m_entries[a].key < b; }
+    bool Less(Id a, Id b) const { return m_entries[a].key < m_entries[b].key; }
     Block& BlockOf(std::u16string_view group);
-    // The entry of a user, made (without a digest) when there is none yet.
-    UserEntry& EntryOf(std::u16string_view name, std::u16string_view folded);
-    // Reads the users changed in the collection since it was last read into the entries: their digests
-    // and their place among all the users of their group. Returns them.
-    std::vector<UserEntry*> CatchUp();
-    // Whether a user of the collection is listed under the search: kept is the entry of the kept user.
-    bool Keeps(const UserEntry& entry, const UserEntry* kept) const;
+    // The id of a user, made (known nowhere yet) when there is none.
+    Id IdOf(std::u16string_view name, std::u16string_view folded);
+    void SetDigest(Id id, const CUser& user);
+    // Reads the users changed in the collection since it was last read: their digests and their place
+    // among all the users of their group. Returns them.
+    std::vector<Id> CatchUp();
+    // Whether a user of the collection is listed under the search; kept is the id of the kept user.
+    bool Keeps(Id id, Id kept) const;
     std::vector<QString> MakeRows() const;
     // The first row of the block of the group at index i.
     int BlockRow(size_t index) const;
     // The groups whose folded name is folded: [first, last).
     std::pair<size_t, size_t> GroupsFolded(const std::u16string& folded) const;
 
-    std::vector<Group> m_groups;                          // in order
-    std::unordered_map<std::u16string, Block> m_blocks;   // by folded group name
-    std::deque<UserEntry> m_entries;                      // every user seen since Build
-    std::unordered_map<std::u16string_view, UserEntry*> m_entryOf;  // by name (viewing the entry's own)
+    std::vector<Group> m_groups;                         // in order
+    std::unordered_map<std::u16string, Block> m_blocks;  // by folded group name
+    std::deque<UserEntry> m_entries;                     // by id
+    std::unordered_map<std::u16string_view, Id> m_idOf;  // by name (viewing the entry's own)
+    // What the search reads of each user, by id, apart from the rows' texts so that a keystroke reads
+    // memory in order: the block of its group in the collection as last read (none once gone), whether it
+    // has rows, its digest (the text in m_texts, where a changed user's text is appended again).
+    std::vector<Block*> m_stored;
+    std::vector<uint8_t> m_listed;
+    std::vector<std::pair<uint32_t, uint32_t>> m_text;  // where in m_texts, how long
+    std::vector<UserStateFacts> m_facts;
+    std::u16string m_texts;
+    size_t m_textsInUse = 0;  // units of m_texts that a user's digest holds
+
     std::optional<CUserMatcher> m_matcher;
     std::optional<CUserMatcher> m_listedBy;  // the search the listed users were last chosen by; none: all
     std::u16string m_kept;
     const CUserList* m_users = nullptr;
-    CUserList m_seen;  // the users collection as the entries know it (it shares the records)
+    CUserList m_seen;  // the users collection as the ids know it (it shares the records)
 };
 
 }  // namespace editusr

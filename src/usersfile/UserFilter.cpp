@@ -54,9 +54,13 @@ bool CUserMatcher::ContainsUnits(std::u16string_view text, std::u16string_view u
     const char16_t* data = text.data();
     const char16_t first = units[0];
     const size_t last = size - n;  // the last place a match can start
+    const char16_t* wanted = units.data();
     auto matchAt = [&](size_t i) {
         // A lane may be flagged wrongly (the one above a lane that holds the first unit): compared whole.
-        return i <= last && std::memcmp(data + i, units.data(), n * sizeof(char16_t)) == 0;
+        if (i > last) return false;
+        size_t k = 0;
+        while (k < n && data[i + k] == wanted[k]) ++k;
+        return k == n;
     };
     // Four units a step, the lanes equal to the first unit flagged (as in ContainsFolded, without the case).
     constexpr uint64_t kLow = 0x0001000100010001u;
