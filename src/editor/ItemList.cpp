@@ -48,8 +48,28 @@ CItemList::Block& CItemList::BlockOf(std::u16string_view group) {
     return m_blocks[FoldCase(group)];
 }
 
-CItemList::Id CItemList::IdOf(std::u16string_view name, std::u16string_view folded) {
+std::optional<CItemList::Id> CItemList::FindId(std::u16string_view name, std::u16string_view folded) const {
+    Id first = 0;
+    Id count = m_built;
+    while (count > 0) {
+        const Id half = count / 2;
+        const Key& key = m_entries[first + half].key;
+        const int c = key.folded != folded ? (std::u16string_view(key.folded) < folded ? -1 : 1)
+                                           : (key.name == name ? 0 : (std::u16string_view(key.name) < name ? -1 : 1));
+        if (c == 0) return first + half;
+        if (c < 0) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
     if (auto found = m_idOf.find(name); found != m_idOf.end()) return found->second;
+    return std::nullopt;
+}
+
+CItemList::Id CItemList::IdOf(std::u16string_view name, std::u16string_view folded) {
+    if (const std::optional<Id> found = FindId(name, folded)) return *found;
     const Id id = static_cast<Id>(m_entries.size());
     UserEntry& entry = m_entries.emplace_back();
     entry.key = Key{std::u16string(folded), std::u16string(name)};
@@ -87,6 +107,8 @@ bool CItemList::Lists(std::u16string_view name) const {
 std::vector<QString> CItemList::Build(const CUserGroupList& groups, const CUserList& users) {
     m_groups.clear();
     m_blocks.clear();
+    m_built = 0;
+    m_digested = false;
     m_idOf.clear();
     m_entries.clear();
     m_stored.clear();
@@ -103,7 +125,6 @@ std::vector<QString> CItemList::Build(const CUserGroupList& groups, const CUserL
     // the same group text, so each distinct text is folded once.
     std::unordered_map<std::u16string_view, Block*> blockOfText;
     const size_t count = m_seen.GetCount();
-    m_idOf.reserve(count);
     m_stored.reserve(count);
     m_listed.reserve(count);
     m_text.reserve(count);
@@ -113,8 +134,12 @@ std::vector<QString> CItemList::Build(const CUserGroupList& groups, const CUserL
         auto known = blockOfText.find(group);
         if (known == blockOfText.end()) known = blockOfText.emplace(group, &BlockOf(group)).first;
         Block* block = known->second;
-        const Id id = IdOf(name, folded);
-        SetDigest(id, user);
+        const Id id = static_cast<Id>(m_entries.size());
+        m_entries.push_back(UserEntry{Key{std::u16string(folded), std::u16string(name)}, UserRowText(name)});
+        m_stored.push_back(nullptr);
+        m_listed.push_back(0);
+        m_text.emplace_back(0, 0);
+        m_facts.emplace_back();
         m_stored[id] = block;
         block->all.push_back(id);
         if (!m_matcher || name == m_kept || m_matcher->Matches(user, folded)) {
@@ -122,6 +147,8 @@ std::vector<QString> CItemList::Build(const CUserGroupList& groups, const CUserL
             block->listed.push_back(id);
         }
     });
+
+    m_built = static_cast<Id>(m_entries.size());  // made in enumeration order: found by their keys
 
     groups.ForEachFolded([&](std::u16string_view folded, std::u16string_view name, const CUserGroup&) {
         Block* block = &m_blocks[std::u16string(folded)];
@@ -145,6 +172,15 @@ std::vector<QString> CItemList::MakeRows() const {
 std::vector<CItemList::Id> CItemList::CatchUp() {
     std::vector<Id> changed;
     if (m_users == nullptr) return changed;
+    if (!m_digested) {
+        // The digests of the users Build read, made by the first search: the same users in the same order.
+        Id id = 0;
+        m_texts.reserve(m_built * 64);
+        m_seen.ForEachFolded([&](std::u16string_view, std::u16string_view, const CUser& user) {
+            if (id < m_built) SetDigest(id++, user);
+        });
+        m_digested = true;
+    }
     // The blocks users left, and the users that joined one (in enumeration order, as the walk goes).
     std::vector<Block*> left;
     std::unordered_map<Block*, Members> joined;
@@ -199,8 +235,7 @@ std::optional<std::vector<QString>> CItemList::Refilter(std::optional<CUserQuery
     // the old one: only the users listed need a look, and those changed since (their old digest chose).
     // The users are read in the order of their ids, which is the order their digests lie in.
     const bool narrows = !m_listedBy || (m_matcher && m_matcher->Narrows(*m_listedBy));
-    const auto keptAt = m_idOf.find(m_kept);
-    const Id kept = keptAt != m_idOf.end() ? keptAt->second : static_cast<Id>(m_entries.size());
+    const Id kept = FindId(m_kept, FoldCase(m_kept)).value_or(static_cast<Id>(m_entries.size()));
     const Id count = static_cast<Id>(m_entries.size());
     bool flipped = false;
     if (narrows) {

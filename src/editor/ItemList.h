@@ -132,7 +132,8 @@ private:
     bool Less(Id a, const Key& b) const { return m_entries[a].key < b; }
     bool Less(Id a, Id b) const { return m_entries[a].key < m_entries[b].key; }
     Block& BlockOf(std::u16string_view group);
-    // The id of a user, made (known nowhere yet) when there is none.
+    // The id of a user; none (FindId), or made known nowhere yet (IdOf), when there is none.
+    std::optional<Id> FindId(std::u16string_view name, std::u16string_view folded) const;
     Id IdOf(std::u16string_view name, std::u16string_view folded);
     void SetDigest(Id id, const CUser& user);
     // Reads the users changed in the collection since it was last read: their digests and their place
@@ -148,8 +149,11 @@ private:
 
     std::vector<Group> m_groups;                         // in order
     std::unordered_map<std::u16string, Block> m_blocks;  // by folded group name
-    std::deque<UserEntry> m_entries;                     // by id
-    std::unordered_map<std::u16string_view, Id> m_idOf;  // by name (viewing the entry's own)
+    std::deque<UserEntry> m_entries;  // by id
+    // The ids Build made are in the users' enumeration order, and found by their key; those made since, by
+    // their name (viewing the entry's own).
+    Id m_built = 0;
+    std::unordered_map<std::u16string_view, Id> m_idOf;
     // What the search reads of each user, by id, apart from the rows' texts so that a keystroke reads
     // memory in order: the block of its group in the collection as last read (none once gone), whether it
     // has rows, its digest (the text in m_texts, where a changed user's text is appended again).
@@ -159,6 +163,7 @@ private:
     std::vector<UserStateFacts> m_facts;
     std::u16string m_texts;
     size_t m_textsInUse = 0;  // units of m_texts that a user's digest holds
+    bool m_digested = false;  // whether the users Build read have their digests (made by the first search)
 
     std::optional<CUserMatcher> m_matcher;
     std::optional<CUserMatcher> m_listedBy;  // the search the listed users were last chosen by; none: all

@@ -1,5 +1,6 @@
 #include "usersfile/UserFilter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -83,7 +84,15 @@ void CUserMatcher::AppendDigestText(std::u16string& out, const CUser& user, std:
     out += foldedName;
     out += kDigestSeparator;
     for (CUser::Field field : {CUser::Description, CUser::Email, CUser::GroupName}) {
-        out += FoldCase(user.Get(field));
+        const std::u16string_view text = user.Get(field);
+        if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+            // ASCII folds to its lower case: folded where it lands, nothing made.
+            const size_t at = out.size();
+            out += text;
+            for (size_t i = at; i < out.size(); ++i) out[i] = AsciiLowerUnit(out[i]);
+        } else {
+            out += FoldCase(text);
+        }
         out += kDigestSeparator;
     }
 }
