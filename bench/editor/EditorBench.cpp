@@ -247,6 +247,24 @@ void BM_FilterClear(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterClear)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The first keystroke after the list was filled (the users' digests made then), "U": every user listed.
+void BM_FilterFirstKeystroke(benchmark::State& state) {
+    EditorWindow window(static_cast<int>(state.range(0)));
+    CEditUsrDlg& dialog = *window.dialog;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dialog.SetControlText(IDC_SEARCH, u"");
+        dialog.ApplySearch();
+        dialog.RefillItemList();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        dialog.SetControlText(IDC_SEARCH, u"U");
+        dialog.ApplySearch();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_FilterFirstKeystroke)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Add User with a group row selected; the user is deleted again outside the timing.
 void BM_NewUser(benchmark::State& state) {
     EditorWindow window(static_cast<int>(state.range(0)));

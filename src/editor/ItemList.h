@@ -9,7 +9,8 @@
 // same index tells which record a row stands for, so the rows' text is never read back.
 //
 // Under a search, each user's digest (its searched fields folded, its states' facts) is kept beside the
-// rows, so a keystroke reads no record: the digests are brought up to date with the users collection first
+// rows, so a keystroke reads no record. The first search after Build makes them (a file opened and never
+// searched costs none); each search brings them up to date with the users collection first
 // (only the users changed since are read, found by comparing with a copy of the collection, which shares
 // all that did not change). A keystroke that adds to the text looks only at the users listed already
 // and those changed since.
