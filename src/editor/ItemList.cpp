@@ -64,7 +64,8 @@ std::optional<CItemList::Id> CItemList::FindId(std::u16string_view name, std::u1
             count = half;
         }
     }
-    if (auto found = m_idOf.find(name); found != m_idOf.end()) return found->second;
+    if (m_idOf.empty()) return std::nullopt;
+    if (auto found = m_idOf.find(std::u16string(name)); found != m_idOf.end()) return found->second;
     return std::nullopt;
 }
 
@@ -74,7 +75,7 @@ CItemList::Id CItemList::IdOf(std::u16string_view name, std::u16string_view fold
     UserEntry& entry = m_entries.emplace_back();
     entry.key = Key{std::u16string(folded), std::u16string(name)};
     entry.row = UserRowText(name);
-    m_idOf.emplace(entry.key.name, id);
+    m_idOf.emplace(entry.key.name, id);  // a copy: the entry moves as m_entries grows
     m_stored.push_back(nullptr);
     m_listed.push_back(0);
     m_text.emplace_back(0, 0);
@@ -125,6 +126,7 @@ std::vector<QString> CItemList::Build(const CUserGroupList& groups, const CUserL
     // the same group text, so each distinct text is folded once.
     std::unordered_map<std::u16string_view, Block*> blockOfText;
     const size_t count = m_seen.GetCount();
+    m_entries.reserve(count);
     m_stored.reserve(count);
     m_listed.reserve(count);
     m_text.reserve(count);

@@ -17,7 +17,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -150,11 +149,11 @@ private:
 
     std::vector<Group> m_groups;                         // in order
     std::unordered_map<std::u16string, Block> m_blocks;  // by folded group name
-    std::deque<UserEntry> m_entries;  // by id
+    std::vector<UserEntry> m_entries;  // by id
     // The ids Build made are in the users' enumeration order, and found by their key; those made since, by
-    // their name (viewing the entry's own).
+    // their name.
     Id m_built = 0;
-    std::unordered_map<std::u16string_view, Id> m_idOf;
+    std::unordered_map<std::u16string, Id> m_idOf;
     // What the search reads of each user, by id, apart from the rows' texts so that a keystroke reads
     // memory in order: the block of its group in the collection as last read (none once gone), whether it
     // has rows, its digest (the text in m_texts, where a changed user's text is appended again).
