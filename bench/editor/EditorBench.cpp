@@ -190,8 +190,8 @@ void BM_CommitField(benchmark::State& state) {
 BENCHMARK(BM_CommitField)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // One keystroke in the search over the list, as the window runs it: the text of the search field read,
-// the list rebuilt under the filter (users matching the text under every group's row, the shown user
-// kept), the list view's rows replaced, the shown row selected; then the window handles what that posted.
+// the list filtered (users matching the text under every group's row, the shown user kept), the list view's
+// rows replaced when they changed, the shown row selected; then the window handles what that posted.
 // The texts typed go "U", "Ut", ... "Utente1234" and again, so most keystrokes list many users.
 void BM_FilterKeystroke(benchmark::State& state) {
     EditorWindow window(static_cast<int>(state.range(0)));
@@ -208,6 +208,62 @@ void BM_FilterKeystroke(benchmark::State& state) {
     if (dialog.ListSelectedRow(IDC_ITEM_LIST) < 0) state.SkipWithError("the shown user lost its row");
 }
 BENCHMARK(BM_FilterKeystroke)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Characters deleted one by one, as the window runs each: "Utente1234", "Utente123", ... "U", then the whole
+// text again (pasted), so most keystrokes list more users than the one before.
+void BM_FilterBackspace(benchmark::State& state) {
+    EditorWindow window(static_cast<int>(state.range(0)));
+    CEditUsrDlg& dialog = *window.dialog;
+    if (!window.Show(u"       Utente5")) state.SkipWithError("no user row");
+    const std::u16string typed = u"Utente1234";
+    size_t key = 0;
+    for (auto _ : state) {
+        dialog.SetControlText(IDC_SEARCH, typed.substr(0, typed.size() - key++ % typed.size()));
+        dialog.ApplySearch();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = dialog.ListRowCount(IDC_ITEM_LIST);
+    if (dialog.ListSelectedRow(IDC_ITEM_LIST) < 0) state.SkipWithError("the shown user lost its row");
+}
+BENCHMARK(BM_FilterBackspace)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The search cleared after "Utente1234" (typed outside the timing): every user listed again.
+void BM_FilterClear(benchmark::State& state) {
+    EditorWindow window(static_cast<int>(state.range(0)));
+    CEditUsrDlg& dialog = *window.dialog;
+    if (!window.Show(u"       Utente5")) state.SkipWithError("no user row");
+    for (auto _ : state) {
+        state.PauseTiming();
+        dialog.SetControlText(IDC_SEARCH, u"Utente1234");
+        dialog.ApplySearch();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        dialog.SetControlText(IDC_SEARCH, u"");
+        dialog.ApplySearch();
+        QApplication::processEvents();
+    }
+    if (dialog.ListRowCount(IDC_ITEM_LIST) != static_cast<int>(state.range(0)) + static_cast<int>(state.range(0)) / kUsersPerGroup)
+        state.SkipWithError("not every user listed");
+}
+BENCHMARK(BM_FilterClear)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The first keystroke after the list was filled (the users' digests made then), "U": every user listed.
+void BM_FilterFirstKeystroke(benchmark::State& state) {
+    EditorWindow window(static_cast<int>(state.range(0)));
+    CEditUsrDlg& dialog = *window.dialog;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dialog.SetControlText(IDC_SEARCH, u"");
+        dialog.ApplySearch();
+        dialog.RefillItemList();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        dialog.SetControlText(IDC_SEARCH, u"U");
+        dialog.ApplySearch();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_FilterFirstKeystroke)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Add User with a group row selected; the user is deleted again outside the timing.
 void BM_NewUser(benchmark::State& state) {

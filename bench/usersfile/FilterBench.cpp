@@ -3,6 +3,8 @@
 //   e-mails, groups ignoring case); its peer BM_FilterKeystrokeFoldEach folds every field with FoldCase
 //   as it goes, the plain way. BM_FilterKeystrokeStatus adds the expired filter (each user's
 //   TimePassword read), BM_FilterKeystrokeNotAscii searches for a text that is not ASCII.
+// - BM_FilterKeystrokeDigests: the same keystrokes over the users' digests, made once beforehand (as the
+//   editor window keeps them): no record read, no field folded.
 // - BM_BulkUnlock: 10,000 selected users unlocked, one step of the history.
 
 #include <benchmark/benchmark.h>
@@ -92,6 +94,29 @@ void BM_FilterKeystrokeFoldEach(benchmark::State& state) {
     state.counters["shown"] = static_cast<double>(shown);
 }
 BENCHMARK(BM_FilterKeystrokeFoldEach)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FilterKeystrokeDigests(benchmark::State& state) {
+    CUserList users;
+    FillUsers(users, static_cast<int>(state.range(0)));
+    std::vector<CUserDigest> digests;
+    users.ForEachFolded([&](std::u16string_view folded, std::u16string_view, const CUser& user) {
+        digests.push_back(CUserMatcher::DigestOf(user, folded));
+    });
+    const std::vector<std::u16string> texts = Keystrokes(u"Utente1234");
+    size_t key = 0;
+    size_t shown = 0;
+    for (auto _ : state) {
+        CUserQuery query;
+        query.text = texts[key++ % texts.size()];
+        query.now = kNow;
+        const CUserMatcher matcher(query);
+        shown = 0;
+        for (const CUserDigest& digest : digests) shown += matcher.Matches(digest) ? 1 : 0;
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["shown"] = static_cast<double>(shown);
+}
+BENCHMARK(BM_FilterKeystrokeDigests)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // 10,000 of the users (every tenth) locked, then unlocked at once; the undo between rounds is not timed.
 void BM_BulkUnlock(benchmark::State& state) {

@@ -265,9 +265,10 @@ void CEditUsrDlg::ApplySearch() {
         query->status = status;
         query->now = CSystem::Current().GetLocalTime();
     }
-    m_itemList.SetFilter(std::move(query));
+    // The list follows the search in one change of its rows, or none when the same users stay listed.
     m_itemList.KeepListed(m_shown == Shown::User ? StoredName() : std::u16string());
-    RefillItemList();
+    if (std::optional<std::vector<QString>> rows = m_itemList.Refilter(std::move(query)))
+        ListSetRows(IDC_ITEM_LIST, std::move(*rows));
     SelectShownRow();
 }
 

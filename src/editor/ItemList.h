@@ -7,8 +7,16 @@
 // that an edit of one record changes only the rows it touches: the list is never rebuilt for one edit,
 // and an edit costs about the same in a file of a hundred thousand users as in one of a thousand. The
 // same index tells which record a row stands for, so the rows' text is never read back.
+//
+// Under a search, each user's digest (its searched fields folded, its states' facts) is kept beside the
+// rows, so a keystroke reads no record. The first search after Build makes them (a file opened and never
+// searched costs none); each search brings them up to date with the users collection first
+// (only the users changed since are read, found by comparing with a copy of the collection, which shares
+// all that did not change). A keystroke that adds to the text looks only at the users listed already
+// and those changed since.
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +78,10 @@ public:
     // Whether a user of the collection Build read would have a row.
     bool Lists(std::u16string_view name) const;
 
+    // Follows a new search over the users collection Build read, as it is now (changed by the edits since):
+    // the rows that a Build under this search would make, or none when they are the rows already listed.
+    std::optional<std::vector<QString>> Refilter(std::optional<CUserQuery> query);
+
     // Each change returns the row edits that bring the list in step with it, to be applied in order. Under
     // a filter, a user added gets a row only when it is listed (Lists), read from the users collection.
     std::vector<RowEdit> UserAdded(std::u16string_view name, std::u16string_view group);
@@ -98,24 +110,66 @@ private:
             return folded != other.folded ? folded < other.folded : name < other.name;
         }
     };
-    using Members = std::vector<Key>;  // the users of one folded group name, in order
+    // Users are known by an id, their place in m_entries, made once per name and kept until the next Build.
+    using Id = uint32_t;
+    using Members = std::vector<Id>;  // in enumeration order
+    // The users of one folded group name: every one of the collection, and those with rows.
+    struct Block {
+        Members all;
+        Members listed;
+    };
+    struct UserEntry {
+        Key key;
+        QString row;
+    };
     struct Group {
         Key key;
-        const Members* members;  // never null; the map's nodes stay where they are
+        Block* block;  // never null; the map's nodes stay where they are
+        QString row;
     };
 
     static Key MakeKey(std::u16string_view name);
-    Members& MembersOf(std::u16string_view group);
+    bool Less(Id a, const Key& b) const { return m_entries[a].key < b; }
+    bool Less(Id a, Id b) const { return m_entries[a].key < m_entries[b].key; }
+    Block& BlockOf(std::u16string_view group);
+    // The id of a user; none (FindId), or made known nowhere yet (IdOf), when there is none.
+    std::optional<Id> FindId(std::u16string_view name, std::u16string_view folded) const;
+    Id IdOf(std::u16string_view name, std::u16string_view folded);
+    void SetDigest(Id id, const CUser& user);
+    // Reads the users changed in the collection since it was last read: their digests and their place
+    // among all the users of their group. Returns them.
+    std::vector<Id> CatchUp();
+    // Whether a user of the collection is listed under the search; kept is the id of the kept user.
+    bool Keeps(Id id, Id kept) const;
+    std::vector<QString> MakeRows() const;
     // The first row of the block of the group at index i.
     int BlockRow(size_t index) const;
     // The groups whose folded name is folded: [first, last).
     std::pair<size_t, size_t> GroupsFolded(const std::u16string& folded) const;
 
-    std::vector<Group> m_groups;                            // in order
-    std::unordered_map<std::u16string, Members> m_members;  // the users with rows
+    std::vector<Group> m_groups;                         // in order
+    std::unordered_map<std::u16string, Block> m_blocks;  // by folded group name
+    std::vector<UserEntry> m_entries;  // by id
+    // The ids Build made are in the users' enumeration order, and found by their key; those made since, by
+    // their name.
+    Id m_built = 0;
+    std::unordered_map<std::u16string, Id> m_idOf;
+    // What the search reads of each user, by id, apart from the rows' texts so that a keystroke reads
+    // memory in order: the block of its group in the collection as last read (none once gone), whether it
+    // has rows, its digest (the text in m_texts, where a changed user's text is appended again).
+    std::vector<Block*> m_stored;
+    std::vector<uint8_t> m_listed;
+    std::vector<std::pair<uint32_t, uint32_t>> m_text;  // where in m_texts, how long
+    std::vector<UserStateFacts> m_facts;
+    std::u16string m_texts;
+    size_t m_textsInUse = 0;  // units of m_texts that a user's digest holds
+    bool m_digested = false;  // whether the users Build read have their digests (made by the first search)
+
     std::optional<CUserMatcher> m_matcher;
+    std::optional<CUserMatcher> m_listedBy;  // the search the listed users were last chosen by; none: all
     std::u16string m_kept;
     const CUserList* m_users = nullptr;
+    CUserList m_seen;  // the users collection as the ids know it (it shares the records)
 };
 
 }  // namespace editusr

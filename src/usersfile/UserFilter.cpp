@@ -1,5 +1,6 @@
 #include "usersfile/UserFilter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -40,8 +41,96 @@ CUserMatcher::CUserMatcher(const CUserQuery& query)
     : m_folded(FoldCase(query.text)),
       m_state(StatesOfFilter(query.status)),
       m_expiringDays(query.expiringDays),
-      m_now(query.now) {
+      m_now(query.now),
+      m_present(SecondsOf(query.now)) {
     if (query.group) m_group = FoldCase(*query.group);
+    m_foldedHasSeparator = m_folded.find(kDigestSeparator) != std::u16string::npos;
+}
+
+bool CUserMatcher::ContainsUnits(std::u16string_view text, std::u16string_view units) {
+    const size_t n = units.size();
+    if (n == 0) return true;
+    const size_t size = text.size();
+    if (n > size) return false;
+    const char16_t* data = text.data();
+    const char16_t first = units[0];
+    const size_t last = size - n;  // the last place a match can start
+    const char16_t* wanted = units.data();
+    auto matchAt = [&](size_t i) {
+        // A lane may be flagged wrongly (the one above a lane that holds the first unit): compared whole.
+        if (i > last) return false;
+        size_t k = 0;
+        while (k < n && data[i + k] == wanted[k]) ++k;
+        return k == n;
+    };
+    // Four units a step, the lanes equal to the first unit flagged (as in ContainsFolded, without the case).
+    constexpr uint64_t kLow = 0x0001000100010001u;
+    constexpr uint64_t kHigh = 0x8000800080008000u;
+    const uint64_t pattern = kLow * first;
+    size_t i = 0;
+    for (; i + 4 <= last + 1 && i + 4 <= size; i += 4) {
+        uint64_t four;
+        std::memcpy(&four, data + i, sizeof four);
+        const uint64_t x = four ^ pattern;
+        for (uint64_t hit = (x - kLow) & ~x & kHigh; hit != 0; hit &= hit - 1)
+            if (matchAt(i + static_cast<size_t>(std::countr_zero(hit) >> 4))) return true;
+    }
+    for (; i <= last; ++i)
+        if (data[i] == first && matchAt(i)) return true;
+    return false;
+}
+
+void CUserMatcher::AppendDigestText(std::u16string& out, const CUser& user, std::u16string_view foldedName) {
+    out += foldedName;
+    out += kDigestSeparator;
+    for (CUser::Field field : {CUser::Description, CUser::Email, CUser::GroupName}) {
+        const std::u16string_view text = user.Get(field);
+        if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+            // ASCII folds to its lower case: folded where it lands, nothing made.
+            const size_t at = out.size();
+            out += text;
+            for (size_t i = at; i < out.size(); ++i) out[i] = AsciiLowerUnit(out[i]);
+        } else {
+            out += FoldCase(text);
+        }
+        out += kDigestSeparator;
+    }
+}
+
+CUserDigest CUserMatcher::DigestOf(const CUser& user, std::u16string_view foldedName) {
+    CUserDigest digest;
+    AppendDigestText(digest.text, user, foldedName);
+    digest.facts = StateFactsOf(user);
+    return digest;
+}
+
+bool CUserMatcher::Matches(std::u16string_view digestText, const UserStateFacts& facts) const {
+    if (m_group) {
+        // The group is the last field.
+        const std::u16string_view fields = digestText.substr(0, digestText.size() - 1);
+        if (fields.substr(fields.rfind(kDigestSeparator) + 1) != *m_group) return false;
+    }
+    if (!m_folded.empty()) {
+        // A match cannot run over a separator unless the search text holds one: then field by field.
+        if (!m_foldedHasSeparator) {
+            if (!ContainsUnits(digestText, m_folded)) return false;
+        } else {
+            bool found = false;
+            for (size_t at = 0; at < digestText.size() && !found;) {
+                const size_t end = digestText.find(kDigestSeparator, at);
+                found = digestText.substr(at, end - at).find(m_folded) != std::u16string_view::npos;
+                at = end + 1;
+            }
+            if (!found) return false;
+        }
+    }
+    return m_state == 0 || (StatesAt(facts, m_present, m_expiringDays) & m_state) != 0;
+}
+
+bool CUserMatcher::Narrows(const CUserMatcher& other) const {
+    if (m_state != other.m_state || m_group != other.m_group) return false;
+    if ((m_state & ~kTimelessStates) != 0) return false;
+    return m_folded.find(other.m_folded) != std::u16string::npos;
 }
 
 bool CUserMatcher::ContainsFolded(std::u16string_view text, std::u16string_view folded) {
@@ -54,7 +143,8 @@ bool CUserMatcher::ContainsFolded(std::u16string_view text, std::u16string_view 
     const char16_t* units = text.data();
     auto matchAt = [&](size_t i) {
         if (n > size - i) return false;
-        size_t k = 1;
+        // From the first unit: a lane may be flagged wrongly (see below).
+        size_t k = 0;
         while (k < n && AsciiLowerUnit(units[i + k]) == folded[k]) ++k;
         return k == n;
     };

@@ -129,22 +129,30 @@ std::optional<LocalTime> PasswordExpiry(const CUser& user) {
     return TimeOfSeconds(*expiry);
 }
 
-UserStates StatesOf(const CUser& user, const LocalTime& now, int expiringDays) {
-    UserStates states = 0;
-    if (IsSet(user.Get(CUser::AccDisabled))) states |= kStateDisabled;
-    if (IsSet(user.Get(CUser::CannotBeChanged))) states |= kStateLocked;
-    if (IsSet(user.Get(CUser::MustChangePassword))) states |= kStateMustChange;
+UserStateFacts StateFactsOf(const CUser& user) {
+    UserStateFacts facts;
+    if (IsSet(user.Get(CUser::AccDisabled))) facts.fixed |= kStateDisabled;
+    if (IsSet(user.Get(CUser::CannotBeChanged))) facts.fixed |= kStateLocked;
+    if (IsSet(user.Get(CUser::MustChangePassword))) facts.fixed |= kStateMustChange;
 
     bool unknown = false;
-    const std::optional<int64_t> expiry = ExpirySeconds(user, unknown);
-    if (unknown) return states | kStateUnknown;
-    if (!expiry) return states;
-    const int64_t present = SecondsOf(now);
-    if (*expiry < present)
+    facts.expiry = ExpirySeconds(user, unknown);
+    if (unknown) facts.fixed |= kStateUnknown;
+    return facts;
+}
+
+UserStates StatesAt(const UserStateFacts& facts, int64_t present, int expiringDays) {
+    UserStates states = facts.fixed;
+    if (!facts.expiry) return states;
+    if (*facts.expiry < present)
         states |= kStateExpired;
-    else if (expiringDays > 0 && *expiry <= present + int64_t{expiringDays} * kSecondsPerDay)
+    else if (expiringDays > 0 && *facts.expiry <= present + int64_t{expiringDays} * kSecondsPerDay)
         states |= kStateExpiring;
     return states;
+}
+
+UserStates StatesOf(const CUser& user, const LocalTime& now, int expiringDays) {
+    return StatesAt(StateFactsOf(user), SecondsOf(now), expiringDays);
 }
 
 std::string_view StateName(UserState state) {

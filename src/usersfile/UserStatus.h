@@ -32,6 +32,21 @@ inline constexpr int kDefaultExpiringDays = 7;
 // expiringDays days after now (0 or less: never expiring).
 UserStates StatesOf(const CUser& user, const LocalTime& now, int expiringDays = kDefaultExpiringDays);
 
+// What a user's states are made of, read once from its fields: the states that do not depend on the time
+// (disabled, locked, must change, unknown), and the moment the password expires in seconds (SecondsOf),
+// none when it never does or cannot be told. For a list that asks the same users again and again.
+struct UserStateFacts {
+    UserStates fixed = 0;
+    std::optional<int64_t> expiry;
+    bool operator==(const UserStateFacts&) const = default;
+};
+UserStateFacts StateFactsOf(const CUser& user);
+// The states at the time whose SecondsOf is present: StatesOf(user, now, days) is
+// StatesAt(StateFactsOf(user), SecondsOf(now), days).
+UserStates StatesAt(const UserStateFacts& facts, int64_t present, int expiringDays = kDefaultExpiringDays);
+// The states that never depend on the time: what StateFactsOf keeps as fixed.
+inline constexpr UserStates kTimelessStates = kStateDisabled | kStateLocked | kStateMustChange | kStateUnknown;
+
 // TimePassword read as a time: year-month-dayThour:minute:secondZ, each number zero-padded or not
 // (year 1 to 9999 in up to 4 digits, the others in 1 or 2), the T and Z as they are, a date the
 // calendar has (29 February only in leap years) and a time of day up to 23:59:59. None for anything else.

@@ -133,6 +133,101 @@ TEST(ItemList, EditsKeepTheRowsOfAFreshBuild) {
     }
 }
 
+// Searches typed between edits, as the window runs them: the edits follow the rows in place (a user added
+// gets a row only when the search lists it; a change of other fields leaves the rows as they are), and each
+// search then shows the rows a list built afresh under it shows, whether its text adds to the one before
+// (looking only at the users listed and those changed since) or not.
+TEST(ItemList, SearchesAfterEditsShowTheRowsOfAFreshBuild) {
+    const std::u16string groupNames[] = {u"Op", u"OP", u"Maint", u"Zeta", u""};
+    const std::u16string userNames[] = {u"anna", u"Anna", u"bob", u"carl", u"a+b", u"Zed", u"eve", u"STRASSE"};
+    const std::u16string descriptions[] = {u"", u"Shift A", u"night shift", u"Straße", u"bob's"};
+    const char16_t letters[] = u"abnst+ßz";
+    CUserGroupList groups;
+    CUserList users;
+    for (const std::u16string& name : groupNames) {
+        CUserGroup record;
+        record.Set(CUserGroup::Name, name);
+        groups.SetGroup(record);
+    }
+    CItemList list;
+    std::vector<QString> rows = list.Build(groups, users);
+    std::mt19937 random(11);
+    auto pick = [&](const auto& names) { return names[random() % std::size(names)]; };
+    std::u16string text;
+    StatusFilter status = StatusFilter::All;
+    std::u16string kept;
+    int narrowed = 0;
+
+    for (int step = 0; step < 4000; ++step) {
+        const std::u16string user = pick(userNames);
+        switch (random() % 8) {
+            case 0:
+            case 1: {  // a user added, or moved to another group (its row follows only when listed)
+                const std::u16string group = pick(groupNames);
+                if (users.Exists(user)) {
+                    const std::u16string old(users.GetUser(user).Get(CUser::GroupName));
+                    users.DeleteKey(user);
+                    Apply(rows, list.UserRemoved(user, old));
+                }
+                CUser record;
+                record.Set(CUser::Name, user);
+                record.Set(CUser::GroupName, group);
+                record.Set(CUser::Description, pick(descriptions));
+                users.SetUser(record);
+                Apply(rows, list.UserAdded(user, group));
+                break;
+            }
+            case 2:  // a user removed
+                if (!users.Exists(user)) break;
+                Apply(rows, list.UserRemoved(user, users.GetUser(user).Get(CUser::GroupName)));
+                users.DeleteKey(user);
+                break;
+            case 3: {  // a user's description or lock changed: no row edit
+                if (!users.Exists(user)) break;
+                CUser record = users.GetUser(user);
+                record.Set(CUser::Description, pick(descriptions));
+                record.Set(CUser::CannotBeChanged, random() % 2 ? u"true" : u"false");
+                users.SetUser(record);
+                break;
+            }
+            case 4:  // the record shown changes
+                kept = random() % 3 == 0 ? std::u16string() : user;
+                list.KeepListed(kept);
+                break;
+            default: {  // a keystroke: mostly one letter more, else one less, a new text, or the status
+                const unsigned what = random() % 10;
+                if (what < 6) {
+                    text += letters[random() % (std::size(letters) - 1)];
+                } else if (what < 8) {
+                    if (!text.empty()) text.pop_back();
+                } else if (what < 9) {
+                    text.clear();
+                } else {
+                    status = status == StatusFilter::All ? StatusFilter::Locked : StatusFilter::All;
+                }
+                std::optional<CUserQuery> query;
+                if (!text.empty() || status != StatusFilter::All) {
+                    query.emplace();
+                    query->text = text;
+                    query->status = status;
+                }
+                if (std::optional<std::vector<QString>> made = list.Refilter(query)) rows = std::move(*made);
+                if (what < 6) ++narrowed;
+
+                CItemList fresh;
+                fresh.SetFilter(query);
+                fresh.KeepListed(kept);
+                ASSERT_EQ(rows, fresh.Build(groups, users))
+                    << "step " << step << " text " << Utf16ToUtf8(text) << " kept " << Utf16ToUtf8(kept);
+                break;
+            }
+        }
+        ASSERT_EQ(RecordsOfIndex(list, rows.size()), RecordsShown(rows)) << "step " << step;
+        ASSERT_NO_FATAL_FAILURE(ExpectRecordsLeadBack(list, rows.size())) << "step " << step;
+    }
+    EXPECT_GT(narrowed, 500);
+}
+
 TEST(ItemList, RowsOfGroupsAndUsers) {
     CUserGroupList groups;
     CUserList users;

@@ -13,10 +13,13 @@ class Search : public Editing {
 protected:
     // The rows a list built afresh from the application's collections would have under this search,
     // with the user kept.
-    std::vector<std::u16string> FilteredRows(std::u16string_view text, std::u16string kept = {}) const {
+    std::vector<std::u16string> FilteredRows(std::u16string_view text, std::u16string kept = {},
+                                             StatusFilter status = StatusFilter::All) const {
         CItemList list;
         CUserQuery query;
         query.text = text;
+        query.status = status;
+        query.now = kTestNow;
         list.SetFilter(query);
         list.KeepListed(std::move(kept));
         std::vector<std::u16string> rows;
@@ -137,6 +140,103 @@ TEST_F(Search, StatusMarksAndTheStatusFilter) {
     QTest::keyClick(filter, Qt::Key_Up);
     EXPECT_EQ(filter->currentIndex(), 0);
     EXPECT_EQ(Rows(), RebuiltRows());
+}
+
+// Letters typed one by one narrow the list from the rows it shows; what changed in the meantime (a rename,
+// a field, an undo, a bulk action) still counts, so each keystroke shows what a fresh search shows.
+TEST_F(Search, TypingOnAfterEditsListsWhatAFreshSearchLists) {
+    Open();
+    Type(IDC_SEARCH, u"sh");
+    EXPECT_EQ(Rows(), FilteredRows(u"sh"));
+    EXPECT_TRUE(Listed(u"zeta"));
+    EXPECT_TRUE(Listed(u"Anna"));
+
+    // Anna's description no longer holds the text: her row stays while she is shown, and goes with the
+    // next letter once another record is shown.
+    Click(u"       Anna");
+    Type(IDC_DESCRIPTION, u"Night");
+    ClickInto(IDC_PASSWORD);
+    ASSERT_EQ(StoredUser(u"Anna").Get(CUser::Description), u"Night");
+    EXPECT_TRUE(Listed(u"Anna"));
+    Click(u"+ Maintenance");
+    Type(IDC_SEARCH, u"shi");
+    EXPECT_FALSE(Listed(u"Anna"));
+    EXPECT_EQ(Rows(), FilteredRows(u"shi"));
+
+    // Undo gives her description back, which holds the text again: she is listed with the next letter,
+    // though the rows she is narrowed from lack her.
+    ClickButton(IDC_UNDO);
+    ASSERT_EQ(StoredUser(u"Anna").Get(CUser::Description), u"Shift A");
+    Click(u"+ Maintenance");
+    Type(IDC_SEARCH, u"shif");
+    EXPECT_TRUE(Listed(u"Anna"));
+    EXPECT_EQ(Rows(), FilteredRows(u"shif"));
+
+    // A rename of the shown user to a name the text holds keeps it listed after another record is shown;
+    // a user renamed away from the text leaves with the next letter.
+    Click(u"       zeta");
+    Type(IDC_DESCRIPTION, u"");
+    Type(IDC_NAME, u"shift-zed");
+    ClickInto(IDC_PASSWORD);
+    ASSERT_TRUE(Settings().m_project.m_users.Exists(u"shift-zed"));
+    Click(u"+ Maintenance");
+    Type(IDC_SEARCH, u"shift");
+    EXPECT_TRUE(Listed(u"shift-zed"));
+    EXPECT_EQ(Rows(), FilteredRows(u"shift"));
+    Click(u"       shift-zed");
+    Type(IDC_NAME, u"zed");
+    ClickInto(IDC_PASSWORD);
+    Click(u"+ Maintenance");
+    Type(IDC_SEARCH, u"shift-");
+    EXPECT_FALSE(Listed(u"zed"));
+    EXPECT_EQ(Rows(), FilteredRows(u"shift-"));
+
+    // Shorter text and a clear list every user the search finds again.
+    Type(IDC_SEARCH, u"sh");
+    EXPECT_EQ(Rows(), FilteredRows(u"sh"));
+    Type(IDC_SEARCH, u"");
+    ExpectInStep();
+}
+
+// Under the status filter, users unlocked by a bulk action leave the list with the next letter typed.
+TEST_F(Search, TypingOnAfterABulkActionUnderTheStatusFilter) {
+    CEditUsrDlg& dialog = Open();
+    Click(u"       bob");
+    ClickPage(dialog, 1);
+    ClickBox(IDC_LOCKED);
+    ASSERT_EQ(StoredUser(u"bob").Get(CUser::CannotBeChanged), u"true");
+    Click(u"+ Maintenance");
+
+    auto* filter = dialog.ControlAs<QComboBox>(IDC_STATUS_FILTER);
+    ASSERT_NE(filter, nullptr);
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_Down);  // All -> Locked
+    EXPECT_EQ(Rows(), FilteredRows(u"", {}, StatusFilter::Locked));
+    EXPECT_TRUE(Listed(u"bob"));
+    EXPECT_TRUE(Listed(u"Anna"));
+
+    // Anna unlocked with the bulk action (she is then shown); the next letters leave her out once another
+    // record is shown.
+    Click(u"       Anna");
+    dialog.ApplyToSelected(BulkAction::Unlock);
+    ASSERT_EQ(StoredUser(u"Anna").Get(CUser::CannotBeChanged), u"false");
+    Click(u"+ Maintenance");
+    Type(IDC_SEARCH, u"ann");
+    EXPECT_EQ(Rows(), FilteredRows(u"ann", {}, StatusFilter::Locked));
+    EXPECT_FALSE(Listed(u"Anna"));
+    EXPECT_FALSE(Listed(u"bob"));
+    Type(IDC_SEARCH, u"");
+    EXPECT_TRUE(Listed(u"bob"));
+    EXPECT_FALSE(Listed(u"Anna"));
+    EXPECT_EQ(Rows(), FilteredRows(u"", {}, StatusFilter::Locked));
+
+    // Undone: locked again, listed again as the letters narrow.
+    ClickButton(IDC_UNDO);
+    ASSERT_EQ(StoredUser(u"Anna").Get(CUser::CannotBeChanged), u"true");
+    Click(u"+ Maintenance");
+    Type(IDC_SEARCH, u"ann");
+    EXPECT_TRUE(Listed(u"Anna"));
+    EXPECT_EQ(Rows(), FilteredRows(u"ann", {}, StatusFilter::Locked));
 }
 
 }  // namespace

@@ -110,6 +110,14 @@ protected:
         std::string names;
         for (const std::u16string& name : MatchingUsers(m_users, query))
             names += (names.empty() ? "" : " ") + Utf16ToUtf8(name);
+        // The users' digests give the same answer.
+        std::string digested;
+        const CUserMatcher matcher(query);
+        m_users.ForEachFolded([&](std::u16string_view folded, std::u16string_view name, const CUser& user) {
+            if (matcher.Matches(CUserMatcher::DigestOf(user, folded)))
+                digested += (digested.empty() ? "" : " ") + Utf16ToUtf8(name);
+        });
+        EXPECT_EQ(digested, names) << Utf16ToUtf8(text);
         return names;
     }
     CUserList m_users;
@@ -149,10 +157,16 @@ TEST(SearchText, FoundAtEveryPlaceAndThroughTheFullFolding) {
         {u"Straße", u"ss", true},     {u"Ärger im Büro", u"BÜRO", true},  {u"Office Ölwerk", u"office", true},
         {u"ÖÖÖÖ", u"öö", true},            {u"Temp K", u"k", true},     {u"𝐀x", u"X", true},
         {u"𐐀 Deseret", u"𐐨", true},
+        // The unit after the first typed one, one off from it: "`" is "a" with its lowest bit clear.
+        {u"a`bxyzuv", u"ab", false},       {u"xa`bxyzu", u"ab", false},       {u"a`b", u"ab", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(CUserMatcher::ContainsFolded(c.text, FoldCase(c.typed)), c.found)
             << Utf16ToUtf8(c.text) << " / " << Utf16ToUtf8(c.typed);
+        // The search of a digest: both texts folded beforehand.
+        EXPECT_EQ(CUserMatcher::ContainsUnits(FoldCase(c.text), FoldCase(c.typed)), c.found)
+            << Utf16ToUtf8(c.text) << " / " << Utf16ToUtf8(c.typed);
+    }
 }
 
 TEST_F(Search, StatusFilterWithAndWithoutText) {
@@ -171,8 +185,10 @@ TEST_F(Search, StatusFilterWithAndWithoutText) {
             query.status = filter;
             query.now = c.now;
             query.expiringDays = c.expiringDays;
-            EXPECT_EQ(CUserMatcher(query).Matches(UserOfCase(c, u"x")), (c.states & state) != 0)
-                << c.what << " / " << StateName(state);
+            const CUser user = UserOfCase(c, u"x");
+            EXPECT_EQ(CUserMatcher(query).Matches(user), (c.states & state) != 0) << c.what << " / " << StateName(state);
+            EXPECT_EQ(CUserMatcher(query).Matches(CUserMatcher::DigestOf(user, u"x")), (c.states & state) != 0)
+                << c.what << " / " << StateName(state) << " (digest)";
         }
     }
 }
@@ -183,6 +199,31 @@ TEST_F(Search, GroupIgnoringCase) {
     EXPECT_EQ(MatchingUsers(m_users, query), (std::vector<std::u16string>{u"Anna", u"Carla"}));
     query.group = u"Oper";
     EXPECT_TRUE(MatchingUsers(m_users, query).empty());
+    // The digest's last field is the group.
+    query.group = u"ομάδα";
+    const CUserMatcher matcher(query);
+    EXPECT_TRUE(matcher.Matches(CUserMatcher::DigestOf(m_users.GetUser(u"Σίσυφος"), u"σίσυφοσ")));
+    EXPECT_FALSE(matcher.Matches(CUserMatcher::DigestOf(m_users.GetUser(u"Anna"), u"anna")));
+}
+
+// A text typed after another narrows the search when it holds it; a state that depends on the time never
+// narrows, as time has passed in between.
+TEST(UserMatcher, Narrows) {
+    auto matcher = [](std::u16string_view text, StatusFilter status = StatusFilter::All) {
+        CUserQuery query;
+        query.text = text;
+        query.status = status;
+        return CUserMatcher(query);
+    };
+    EXPECT_TRUE(matcher(u"ann").Narrows(matcher(u"")));
+    EXPECT_TRUE(matcher(u"ANNA").Narrows(matcher(u"nn")));
+    EXPECT_TRUE(matcher(u"STRASSE").Narrows(matcher(u"ß")));  // folded: "ss"
+    EXPECT_FALSE(matcher(u"an").Narrows(matcher(u"ann")));
+    EXPECT_FALSE(matcher(u"bob").Narrows(matcher(u"ann")));
+    EXPECT_TRUE(matcher(u"ann", StatusFilter::Locked).Narrows(matcher(u"an", StatusFilter::Locked)));
+    EXPECT_FALSE(matcher(u"ann", StatusFilter::Locked).Narrows(matcher(u"an")));
+    EXPECT_FALSE(matcher(u"ann", StatusFilter::Expired).Narrows(matcher(u"an", StatusFilter::Expired)));
+    EXPECT_FALSE(matcher(u"ann", StatusFilter::Expiring).Narrows(matcher(u"an", StatusFilter::Expiring)));
 }
 
 // ----- Changes of many users.
