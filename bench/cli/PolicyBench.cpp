@@ -21,6 +21,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "common/QuietMain.h"
 #include "common/SampleUsers.h"
 #include "common/TempFolder.h"
 #include "platform/HeapGrowth.h"
@@ -132,21 +133,6 @@ BENCHMARK(BM_DictionaryLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace editusr
 
 int main(int argc, char** argv) {
-    editusr::GrowHeapsInLargeSteps();  // as the programs run
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The commands' own output goes to /dev/null, the benchmark's report to the standard output there was.
-    const int report = ::dup(STDOUT_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    std::ostringstream text;
-    benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);
-    console.SetOutputStream(&text);
-    console.SetErrorStream(&text);
-    benchmark::RunSpecifiedBenchmarks(&console);
-    const std::string shown = text.str();
-    if (::write(report, shown.data(), shown.size()) < 0) return 1;
-    benchmark::Shutdown();
-    return 0;
+    // The commands' own output and warnings go to /dev/null.
+    return editusr::bench::RunQuietly(argc, argv, /*silenceErrors=*/true);
 }
