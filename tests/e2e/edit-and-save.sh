@@ -187,13 +187,27 @@ wait_editor_end() {
     editor_pid=""
 }
 
-# The review that OK shows before saving changes: Save.
+# The review that OK shows before saving changes: with $1, that reason typed into its reason field (which
+# has the focus; Enter ends the typing and does not go back), then Save.
 save_in_review() {
     local review
     review=$(wait_window 30 '^Changes to save$') || fail "no review of the changes"
     xdotool windowfocus --sync "$review" 2>/dev/null || true
+    if [ -n "${1:-}" ]; then
+        type_text "$1"
+        xdotool key Return
+        sleep 0.5
+    fi
     xdotool key alt+s
     sleep 1
+}
+
+# Marco's description typed, and committed by a click on the password.
+type_marco_description() {
+    select_row 4             # Marco
+    click_canvas 170 264     # the description
+    type_text "$1"
+    click_canvas 170 304     # the password: the description is committed
 }
 
 # Reads the project's users file back: the user $1 has the description $2; then says $3.
@@ -272,10 +286,7 @@ PY
 fi
 
 if [ "$mode" = undo ]; then
-    select_row 4             # Marco
-    click_canvas 170 264     # the description
-    type_text "Undone and redone"
-    click_canvas 170 304     # the password: the description is committed
+    type_marco_description "Undone and redone"
     click_template 248 107   # Undo
     click_template 276 107   # Redo
     click_template 28 244    # OK: the review, then saved, and the program ends
@@ -286,17 +297,9 @@ if [ "$mode" = undo ]; then
 fi
 
 if [ "$mode" = audit ]; then
-    select_row 4             # Marco
-    click_canvas 170 264     # the description
-    type_text "Audited"
-    click_canvas 170 304     # the password: the description is committed
+    type_marco_description "Audited"
     click_template 28 244    # OK: the review asks why
-    review=$(wait_window 30 '^Changes to save$') || fail "no review of the changes"
-    xdotool windowfocus --sync "$review" 2>/dev/null || true
-    type_text "ticket 9"     # the reason field has the focus
-    xdotool key Return       # ends the typing, and does not go back
-    sleep 0.5
-    xdotool key alt+s
+    save_in_review "ticket 9"
     wait_editor_end "the review's Save"
     expect_saved_description Marco "Audited" "saved file holds the new description"
     "$rtusers" audit verify "$work/Plant/Plant.rtusers" || fail "the journal does not verify"
