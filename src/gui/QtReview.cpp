@@ -1,6 +1,8 @@
 #include "gui/QtReview.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -13,13 +15,14 @@
 #include <QVBoxLayout>
 
 #include "gui/QtText.h"
+#include "gui/SoftInputPanelService.h"
 
 namespace editusr {
 
 namespace {
 
-// Enter in the reason field ends the typing (the field loses the focus, which hides a soft keyboard)
-// instead of pressing the window's default button.
+// Enter in the reason field ends the typing (the field loses the focus and a soft keyboard hides, so that
+// Save and Back can be tapped) instead of pressing the window's default button.
 class CEndTypingOnEnter : public QObject {
 public:
     using QObject::QObject;
@@ -28,6 +31,7 @@ public:
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 if (auto* widget = qobject_cast<QWidget*>(watched)) widget->clearFocus();
+                CSoftInputPanelService::Current().Show(false);
                 return true;
             }
         }
@@ -66,6 +70,13 @@ bool CQtReview::Review(const ReviewTexts& texts, const std::vector<std::u16strin
         reasonField->setInputMethodHints(Qt::ImhNoPredictiveText);
         reasonField->setMinimumHeight(reasonField->sizeHint().height() * 3 / 2);
         reasonField->installEventFilter(new CEndTypingOnEnter(reasonField));
+        // Qt's virtual keyboard takes no taps while a modal window is open: shown for the field, it would lie
+        // dead over Save and Back. So it is refused while the review is open; the reason (optional) is typed
+        // on a keyboard.
+        if (QInputMethod* method = QGuiApplication::inputMethod())
+            QObject::connect(method, &QInputMethod::visibleChanged, &window, [method] {
+                if (method->isVisible()) method->hide();
+            });
         label->setBuddy(reasonField);
         layout->addWidget(reasonField);
     }
