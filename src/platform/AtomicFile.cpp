@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <mutex>
@@ -25,6 +26,8 @@ namespace {
 constexpr int kMaxLinks = 40;
 // A named temporary is ".NAME." and this many letters or digits.
 constexpr size_t kTemporarySuffix = 6;
+// The guard's afterWrite is told of the content at least every this many bytes.
+constexpr size_t kToldPiece = 4 << 20;
 
 std::string FolderOf(const std::string& path) {
     std::string::size_type slash = path.find_last_of('/');
@@ -155,6 +158,7 @@ bool CAtomicFile::Open(const std::u16string& path, unsigned flags, CFileExceptio
     m_targetPath = m_nativePath.empty() ? m_nativePath : ResolveTarget(m_nativePath);
     m_lastError.Clear();
     m_writeFailed = false;
+    m_inOrderEnd = 0;
     m_written.reset();
     if (!CheckTarget(path, m_targetPath, LockOf(flags), m_lastError, &m_targetFd, m_guard.heldLock)) {
         if (error) *error = m_lastError;
@@ -208,9 +212,27 @@ std::vector<std::string> CAtomicFile::RemoveLeftovers(const std::string& target)
 }
 
 bool CAtomicFile::Write(const void* buffer, size_t count) {
-    if (!CFile::Write(buffer, count)) {
-        m_writeFailed = true;
-        return false;
+    const bool ok =
+        m_guard.afterWrite ? WriteTold(static_cast<const char*>(buffer), count) : CFile::Write(buffer, count);
+    if (!ok) m_writeFailed = true;
+    return ok;
+}
+
+bool CAtomicFile::WriteTold(const char* bytes, size_t count) {
+    if (m_inOrderEnd >= 0 && GetPosition() != m_inOrderEnd) {
+        m_inOrderEnd = -1;
+        m_guard.afterWrite(m_fd, -1);
+    }
+    // In pieces, so what reads the content along can follow closely.
+    while (count > 0) {
+        const size_t piece = std::min(count, kToldPiece);
+        if (!CFile::Write(bytes, piece)) return false;
+        bytes += piece;
+        count -= piece;
+        if (m_inOrderEnd >= 0) {
+            m_inOrderEnd += static_cast<int64_t>(piece);
+            m_guard.afterWrite(m_fd, m_inOrderEnd);
+        }
     }
     return true;
 }

@@ -37,6 +37,10 @@ struct CReplaceGuard {
     // path (which may not exist yet). A non-zero result (an errno value) stops the save: Close fails with
     // AuditNotWritten and the target is left as it was. Its work is done when the callback returns.
     std::function<int(int written, const std::string& target)> beforeReplace;
+    // Told as the content is written, a few megabytes at a time: with a descriptor of the content and how
+    // far from its start it is complete (read it with pread up to there, on another thread, say), or -1
+    // once a write went back over content written before.
+    std::function<void(int written, int64_t completeUpTo)> afterWrite;
 };
 
 class CAtomicFile : public CFile {
@@ -81,6 +85,8 @@ private:
     bool SyncAndRunBeforeReplace();
     // Whether the target is still the expected file (always, when none is expected).
     bool TargetAsExpected() const;
+    // Write, telling the guard's afterWrite how far the content is complete.
+    bool WriteTold(const char* bytes, size_t count);
     void RemoveTemporary();
     void ReleaseTarget();
     std::string m_targetPath;  // the file replaced: m_nativePath with links followed
@@ -89,6 +95,7 @@ private:
     int m_targetFd = -1;       // the existing target, holding the lock until it is replaced
     unsigned m_newFileMode = 0666;
     bool m_writeFailed = false;
+    int64_t m_inOrderEnd = 0;  // how far the content was written in order, -1 once it was not
     CReplaceGuard m_guard;
     std::optional<CFileIdentity> m_written;
     std::vector<std::string> m_leftovers;

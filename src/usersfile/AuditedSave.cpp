@@ -1,23 +1,19 @@
 #include "usersfile/AuditedSave.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include "platform/Text.h"
+#include "usersfile/ContentDigest.h"
 
 namespace editusr {
 
 namespace {
-
-constexpr size_t kReadBlock = 1 << 20;
 
 // The number the next entry gets: one more than the last entry's, or than the count of lines when the
 // last line is no entry (the check names that break; the journal goes on all the same).
@@ -29,40 +25,6 @@ long long NextSeq(std::string_view journal, const std::string& lastLine) {
 }
 
 }  // namespace
-
-int Sha256OfDescriptor(int fd, std::string& hex) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return ENOMEM;
-    std::unique_ptr<char[]> block(new char[kReadBlock]);
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, block.get(), kReadBlock, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) break;
-        EVP_DigestUpdate(context.get(), block.get(), static_cast<size_t>(n));
-        offset += n;
-    }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) return ENOMEM;
-    static constexpr char kDigits[] = "0123456789abcdef";
-    hex.clear();
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 15];
-    }
-    return 0;
-}
-
-int Sha256OfFile(const std::string& path, std::string& hex) {
-    hex.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 0 : errno;
-    const int result = Sha256OfDescriptor(fd, hex);
-    ::close(fd);
-    return result;
-}
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
@@ -100,8 +62,13 @@ void AddAuditEntry(CReplaceGuard& guard, const std::string& usersFilePath, const
     AuditSave save{settings.program, settings.version, settings.command, settings.reason, {}, {}, {}};
     if (changes)
         for (const std::u16string& line : changes()) save.changes.push_back(Utf16ToUtf8(line));
-    guard.beforeReplace = [save = std::move(save), key = settings.key](int written,
-                                                                       const std::string& target) mutable -> int {
+    // The file replaced is hashed while the new content is built, and the new content as it is written,
+    // each on a thread of its own; the save waits only for what is left when the content is complete.
+    auto before = std::make_shared<CEarlyFileDigest>(CAtomicFile::ResolveTarget(usersFilePath));
+    auto after = std::make_shared<CWrittenDigest>();
+    guard.afterWrite = [after](int written, int64_t end) { after->Written(written, end); };
+    guard.beforeReplace = [save = std::move(save), key = settings.key, before, after](
+                              int written, const std::string& target) mutable -> int {
         // The journal is read and appended under the users file's lock, which every save of it takes.
         const std::string journalPath = target + ".audit";
         std::string journal;
@@ -109,18 +76,8 @@ void AddAuditEntry(CReplaceGuard& guard, const std::string& usersFilePath, const
         const std::string lastLine = LastAuditLine(journal);
         const std::optional<AuditEntry> last = ReadAuditLine(lastLine);
         if (last && !last->mac.empty() && !key) return ENOKEY;
-        // The file there now and the content replacing it, hashed side by side.
-        int beforeError = 0;
-        std::optional<std::thread> before;
-        try {
-            before.emplace([&] { beforeError = Sha256OfFile(target, save.before); });
-        } catch (const std::system_error&) {
-            beforeError = Sha256OfFile(target, save.before);
-        }
-        const int afterError = Sha256OfDescriptor(written, save.after);
-        if (before) before->join();
-        if (beforeError != 0) return beforeError;
-        if (afterError != 0) return afterError;
+        if (const int error = before->Result(target, save.before); error != 0) return error;
+        if (const int error = after->Finish(written, save.after); error != 0) return error;
         const std::string line =
             AuditLine(save, NextSeq(journal, lastLine), lastLine, UtcTimeNow(), OperatingSystemUser(), HostName(), key);
         return AppendAuditLine(journalPath, line, target);

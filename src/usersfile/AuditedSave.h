@@ -47,11 +47,6 @@ struct AuditCheck {
 };
 AuditCheck CheckAuditJournal(const std::string& usersFilePath, const std::optional<std::string>& key);
 
-// SHA-256 of the bytes of the file open at fd, read from its start. 0, or the errno value of a failed read.
-int Sha256OfDescriptor(int fd, std::string& hex);
-// SHA-256 of the file at path; empty when there is none. 0, or the errno value of a failed open or read.
-int Sha256OfFile(const std::string& path, std::string& hex);
-
 // Reads a whole (small) file: the journal or a key file. 0, or the errno value of the failure.
 int ReadWholeFile(const std::string& path, std::string& bytes);
 

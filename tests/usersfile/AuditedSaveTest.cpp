@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "support/FileFixture.h"
 #include "usersfile/AuditedSave.h"
@@ -54,7 +56,7 @@ protected:
                 return around(inner, written, target);
             };
         }
-        return CRuntimeUsersProject::WriteUsersFile(Path("Plant.rtusers"), m_groups, m_users, false, guard);
+        return CRuntimeUsersProject::WriteUsersFile(Path("Plant.rtusers"), m_groups, m_users, m_encrypted, guard);
     }
 
     AuditVerdict Verify(const std::optional<std::string>& key = std::nullopt) const {
@@ -64,6 +66,7 @@ protected:
     }
 
     CAuditSettings m_settings;
+    bool m_encrypted = false;
     CUserGroupList m_groups;
     CUserList m_users;
 };
@@ -135,6 +138,55 @@ TEST_F(AuditedSaveTest, ASaveWhoseEntryCannotBeWrittenLeavesTheFileAsItWas) {
     ASSERT_TRUE(Save({}));
     EXPECT_TRUE(Verify(std::string("site key")).intact);
     EXPECT_NE(Verify(std::string("another key")).firstBreak.find("another key"), std::string::npos);
+}
+
+// The hashes are taken while the save goes on (the old file while the content is built, the new content as
+// it is written), yet they are those of the bytes there at the replace: also when the content is written
+// out of order, when it is encrypted, and when the old file changes in place while the save runs.
+TEST_F(AuditedSaveTest, TheHashesAreOfTheBytesThereAtTheReplace) {
+    ASSERT_TRUE(Save({}));
+    std::string error;
+    ASSERT_TRUE(StartAuditJournal(Users(), m_settings, error)) << error;
+    const auto lastEntry = [this] { return CheckAuditJournal(Users(), std::nullopt).entries.back(); };
+
+    for (const bool encrypted : {false, true}) {
+        m_encrypted = encrypted;
+        SetDescription(encrypted ? u"encrypted" : u"plain");
+        const std::string old = ReadBytes("Plant.rtusers");
+        ASSERT_TRUE(Save({}));
+        EXPECT_EQ(lastEntry().before, Sha256Hex(old)) << encrypted;
+        EXPECT_EQ(lastEntry().after, Sha256Hex(ReadBytes("Plant.rtusers"))) << encrypted;
+        EXPECT_TRUE(Verify().intact) << encrypted << ": " << Verify().firstBreak;
+    }
+
+    // Written, then partly written again.
+    {
+        CReplaceGuard guard;
+        AddAuditEntry(guard, Users(), m_settings, {});
+        CAtomicFile file;
+        file.SetGuard(guard);
+        ASSERT_TRUE(file.Open(Path("Plant.rtusers")));
+        ASSERT_TRUE(file.Write("hello world", 11));
+        // Time for the content to be read along before part of it is written again (correct either way).
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(file.Seek(0, CFile::begin), 0);
+        ASSERT_TRUE(file.Write("J", 1));
+        ASSERT_TRUE(file.Close());
+        ASSERT_EQ(ReadBytes("Plant.rtusers"), "Jello world");
+        EXPECT_EQ(lastEntry().after, Sha256Hex("Jello world"));
+        EXPECT_TRUE(Verify().intact) << Verify().firstBreak;
+    }
+
+    // Changed in place by another program after the old file was hashed: the entry has the file as changed,
+    // and the check names the change.
+    const std::string changed = "changed by the runtime";
+    SetDescription(u"after the runtime");
+    ASSERT_TRUE(Save({}, [&](const auto& inner, int written, const std::string& target) {
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << changed;
+        return inner(written, target);
+    }));
+    EXPECT_EQ(lastEntry().before, Sha256Hex(changed));
+    EXPECT_NE(Verify().firstBreak.find("file changed outside since entry"), std::string::npos);
 }
 
 // A save killed before its entry, between the entry and the replace, or after the replace: the file is
