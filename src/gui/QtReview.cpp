@@ -1,8 +1,6 @@
 #include "gui/QtReview.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -13,6 +11,7 @@
 #include <QScreen>
 #include <QScroller>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/QtText.h"
 #include "gui/SoftInputPanelService.h"
@@ -70,13 +69,6 @@ bool CQtReview::Review(const ReviewTexts& texts, const std::vector<std::u16strin
         reasonField->setInputMethodHints(Qt::ImhNoPredictiveText);
         reasonField->setMinimumHeight(reasonField->sizeHint().height() * 3 / 2);
         reasonField->installEventFilter(new CEndTypingOnEnter(reasonField));
-        // Qt's virtual keyboard takes no taps while a modal window is open: shown for the field, it would lie
-        // dead over Save and Back. So it is refused while the review is open; the reason (optional) is typed
-        // on a keyboard.
-        if (QInputMethod* method = QGuiApplication::inputMethod())
-            QObject::connect(method, &QInputMethod::visibleChanged, &window, [method] {
-                if (method->isVisible()) method->hide();
-            });
         label->setBuddy(reasonField);
         layout->addWidget(reasonField);
     }
@@ -86,7 +78,12 @@ bool CQtReview::Review(const ReviewTexts& texts, const std::vector<std::u16strin
     auto label = [](const std::u16string& text) { return QLatin1Char('&') + ToQString(text).replace('&', "&&"); };
     QPushButton* save = buttons->addButton(label(texts.save), QDialogButtonBox::AcceptRole);
     QPushButton* back = buttons->addButton(label(texts.back), QDialogButtonBox::RejectRole);
-    for (QPushButton* button : {save, back}) button->setMinimumHeight(button->sizeHint().height() * 3 / 2);
+    for (QPushButton* button : {save, back}) {
+        button->setMinimumHeight(button->sizeHint().height() * 3 / 2);
+        // A tap leaves the focus in the reason field: taken from it, a soft keyboard would hide and the
+        // review grow back under the finger before the tap ends.
+        button->setFocusPolicy(Qt::TabFocus);
+    }
     back->setDefault(true);  // Enter goes back: a save is chosen by a tap on Save
     QObject::connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
@@ -98,6 +95,42 @@ bool CQtReview::Review(const ReviewTexts& texts, const std::vector<std::u16strin
     if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size());
     window.resize(size);
     if (parent != nullptr) window.move(parent->geometry().topLeft());
+    // Modal to the editor's window only: a soft keyboard, a window of its own, must take taps for the reason.
+    if (parent != nullptr) window.setWindowModality(Qt::WindowModal);
+    // While a soft keyboard is up, the review keeps to the room above it, without the list of changes when
+    // the room is small: the reason being typed stays in sight, and Save and Back within reach.
+    struct PanelListener {
+        const void* owner;
+        ~PanelListener() { CSoftInputPanelService::Unlisten(owner); }
+    } listener{&window};
+    const QMargins margins = layout->contentsMargins();
+    CSoftInputPanelService::Listen(&window, [&window, layout, margins, size, reasonField, reasonText = texts.reason] {
+        const QRect panel = CSoftInputPanelService::Current().ScreenRect();
+        const QWidget* focus = QApplication::focusWidget();
+        const bool typing = !panel.isEmpty() && focus != nullptr && focus->objectName() == QLatin1String("reason");
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget* widget = layout->itemAt(i)->widget()) widget->setVisible(true);
+        layout->setContentsMargins(margins);
+        if (reasonField != nullptr) reasonField->setPlaceholderText(QString());
+        if (!typing) {
+            window.resize(size);
+            return;
+        }
+        const int room = panel.top() - window.geometry().top();
+        if (room < window.minimumSizeHint().height()) {
+            // Only the field (its placeholder then names it) and the buttons.
+            reasonField->setPlaceholderText(ToQString(reasonText));
+            for (int i = 0; i < layout->count(); ++i) {
+                QWidget* widget = layout->itemAt(i)->widget();
+                if (widget != nullptr && widget->objectName() != QLatin1String("reason") &&
+                    qobject_cast<QDialogButtonBox*>(widget) == nullptr)
+                    widget->setVisible(false);
+            }
+            layout->setContentsMargins(margins.left(), 2, margins.right(), 2);
+        }
+        layout->activate();
+        window.resize(size.width(), std::max(room, window.minimumSizeHint().height()));
+    });
     const bool saved = window.exec() == QDialog::Accepted;
     if (saved && reasonField != nullptr) *reason = FromQString(reasonField->text());
     return saved;
