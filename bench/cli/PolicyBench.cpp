@@ -2,12 +2,13 @@
 // the program runs it, against its peer of the same run: check of the same file without a policy. The bar:
 // check --policy within 3 times the peer, the dictionary check included.
 //
-// cracklib's dictionary lookup costs milliseconds per password, so it is made once per distinct password
-// and only for passwords that pass the cheaper rules. The stored passwords of the files here:
-//   Shared:   strong-looking passwords, 1,000 distinct ones, each used by 100 users (what the cache of
-//             verdicts per password serves);
+// cracklib's dictionary lookup costs a good part of a millisecond per password (with its dictionary held in
+// memory; read from the files as cracklib does by itself, several times that), so it is made once per
+// distinct password and only for passwords that pass the cheaper rules. The stored passwords of the files here:
+//   Shared:   strong-looking passwords, 1,000 distinct ones, each used by 100 users (what the verdicts kept
+//             per password serve);
 //   Distinct: every password different, each looked up in the dictionary: the worst case, not run at
-//             100,000 (minutes); BM_DictionaryLookup gives the cost of one lookup, to be added per
+//             100,000 (seconds); BM_DictionaryLookup gives the cost of one lookup, to be added per
 //             distinct password to BM_CheckPolicyWithoutDictionary.
 // A policy without the dictionary (dictcheck = 0) shows what the other rules cost.
 

@@ -57,13 +57,22 @@ std::u16string_view UserValue(const CUser& user, CUser::Field field, bool showSe
 }  // namespace
 
 std::vector<std::string> PolicyLines(const CUserList& users, const CPasswordPolicy& policy, int32_t minPasswordLength) {
+    // The passwords checked all at once (on every core), the lines then made in the users' order. A password
+    // shorter than -p has its line from the length rule already.
+    std::vector<CPasswordPolicy::PasswordOfUser> checked;
+    std::vector<bool> isChecked;  // of each user, in order
+    users.ForEach([&](std::u16string_view, const CUser& user) {
+        const std::u16string_view password = user.Get(CUser::Password);
+        isChecked.push_back(!IsPasswordTooShort(password, minPasswordLength));
+        if (isChecked.back()) checked.push_back({password, user.Get(CUser::Name)});
+    });
+    const std::vector<CPasswordVerdict> verdicts = policy.CheckAll(checked);
     std::vector<std::string> lines;
+    size_t userIndex = 0, next = 0;
     users.ForEach([&](std::u16string_view, const CUser& user) {
         const std::u16string_view name = user.Get(CUser::Name);
-        const std::u16string_view password = user.Get(CUser::Password);
-        // A password shorter than -p has its line from the length rule already.
-        if (!IsPasswordTooShort(password, minPasswordLength))
-            if (const CPasswordVerdict verdict = policy.Check(password, name); !verdict.Passed())
+        if (isChecked[userIndex++])
+            if (const CPasswordVerdict& verdict = verdicts[next++]; !verdict.Passed())
                 lines.push_back(Who(user.Get(CUser::GroupName), name) + ": " + PasswordReason(verdict));
         if (const CPasswordVerdict verdict = policy.CheckNumeric(user.Get(CUser::NumericPassword)); !verdict.Passed())
             lines.push_back(Who(user.Get(CUser::GroupName), name) + ": numeric password: " + PasswordReason(verdict));

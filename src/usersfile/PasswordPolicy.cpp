@@ -10,9 +10,15 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <sstream>
 
 #include "platform/Text.h"
+#include "usersfile/CrackDictionary.h"
 #include "resources/ResourceIds.h"
 
 namespace editusr {
@@ -88,7 +94,33 @@ bool HasNonAscii(std::u16string_view text) {
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x80; });
 }
 
-CPasswordVerdict VerdictOf(int code, void* auxiliary) {
+// Whether libpwquality's check of the user's name could find it in the password: they share a piece of
+// three characters (the whole name when shorter), forwards or backwards, ASCII letters in any case. The
+// check takes pieces of at least that length, so without one it passes; text beyond ASCII always may.
+bool MayHoldUserName(std::string_view password, std::string_view user) {
+    if (user.empty()) return false;
+    auto lower = [](std::string_view text, std::string& out) {
+        out.assign(text);
+        bool ascii = true;
+        for (char& c : out) {
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return ascii;
+    };
+    std::string loweredPassword, loweredUser;
+    if (!lower(password, loweredPassword) || !lower(user, loweredUser)) return true;
+    const size_t piece = std::min<size_t>(3, loweredUser.size());
+    for (size_t i = 0; i + piece <= loweredUser.size(); ++i) {
+        const std::string_view forwards = std::string_view(loweredUser).substr(i, piece);
+        const std::string backwards(forwards.rbegin(), forwards.rend());
+        if (loweredPassword.find(forwards) != std::string::npos || loweredPassword.find(backwards) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+CPasswordVerdict VerdictOf(int code, const void* auxiliary) {
     CPasswordVerdict verdict;
     const int32_t number = static_cast<int32_t>(reinterpret_cast<intptr_t>(auxiliary));
     switch (code) {
@@ -151,7 +183,7 @@ CPasswordVerdict VerdictOf(int code, void* auxiliary) {
         }
         default: {
             char buffer[PWQ_MAX_ERROR_MESSAGE_LEN];
-            const char* text = pwquality_strerror(buffer, sizeof buffer, code, auxiliary);
+            const char* text = pwquality_strerror(buffer, sizeof buffer, code, const_cast<void*>(auxiliary));
             verdict.problem = PasswordProblem::Other;
             verdict.detail = text != nullptr ? text : "";
             break;
@@ -162,11 +194,17 @@ CPasswordVerdict VerdictOf(int code, void* auxiliary) {
 
 }  // namespace
 
-// Two libpwquality settings of one policy: every rule but the dictionary, and the dictionary alone (its
-// lookup is the slow part, made once per distinct password).
+// libpwquality's settings of every rule but the dictionary, and cracklib's dictionary (its lookup is the
+// slow part, made once per distinct password; the verdicts are shared by the threads of CheckAll).
 struct CPasswordPolicy::Settings {
     SettingsPtr rules{pwquality_default_settings()};
-    SettingsPtr dictionary{pwquality_default_settings()};
+    std::string dictionaryPath;  // empty: cracklib's default
+    std::mutex verdictsMutex;
+    // Each password's verdict of the rules without the user's name.
+    std::unordered_map<std::string, CPasswordVerdict> rulesVerdicts;
+    // Each password's verdict of the dictionary, also while it is being looked up (a thread that needs it
+    // then waits for it).
+    std::unordered_map<std::string, std::shared_future<CPasswordVerdict>> dictionaryVerdicts;
 };
 
 CPasswordPolicy::CPasswordPolicy() = default;
@@ -191,7 +229,7 @@ bool CPasswordPolicy::ReadFile(const std::string& path, std::string& error, bool
 
 bool CPasswordPolicy::ReadText(std::string_view text, std::string& error, bool required) {
     auto settings = std::make_unique<Settings>();
-    if (!settings->rules || !settings->dictionary) {
+    if (!settings->rules) {
         error = "out of memory";
         return false;
     }
@@ -291,24 +329,14 @@ bool CPasswordPolicy::ReadText(std::string_view text, std::string& error, bool r
         return false;
     }
     // The rules without the dictionary, the lowest minimum of libpwquality (the length is counted here, in
-    // characters, not bytes); the dictionary alone, without any other rule.
+    // characters, not bytes); the dictionary is cracklib's own check.
     pwquality_set_int_value(settings->rules.get(), PWQ_SETTING_MIN_LENGTH, kLibraryMinimumLength);
     pwquality_set_int_value(settings->rules.get(), PWQ_SETTING_DICT_CHECK, 0);
-    pwquality_settings_t* lookup = settings->dictionary.get();
-    pwquality_set_int_value(lookup, PWQ_SETTING_MIN_LENGTH, kLibraryMinimumLength);
-    pwquality_set_int_value(lookup, PWQ_SETTING_USER_CHECK, 0);
-    pwquality_set_int_value(lookup, PWQ_SETTING_DICT_CHECK, 1);
-    if (!dictionaryPath.empty()) pwquality_set_str_value(lookup, PWQ_SETTING_DICT_PATH, dictionaryPath.c_str());
-    if (dictionary) {
-        // Without its dictionary cracklib refuses every password: said now, not at each password.
-        const char* path = nullptr;
-        pwquality_get_str_value(lookup, PWQ_SETTING_DICT_PATH, &path);
-        const std::string file = std::string(path != nullptr ? path : "/var/cache/cracklib/cracklib_dict") + ".pwd";
-        if (::access(file.c_str(), R_OK) != 0) {
-            error = "dictcheck: the dictionary " + file + " cannot be read (" + std::strerror(errno) +
-                    "; Debian package cracklib-runtime)";
-            return false;
-        }
+    settings->dictionaryPath = dictionaryPath;
+    // Without its dictionary cracklib refuses every password: said now, not at each password.
+    if (std::string why; dictionary && !OpenCrackDictionary(dictionaryPath, why)) {
+        error = "dictcheck: " + why;
+        return false;
     }
     m_settings = std::move(settings);
     m_configured = true;
@@ -316,7 +344,6 @@ bool CPasswordPolicy::ReadText(std::string_view text, std::string& error, bool r
     m_dictionary = dictionary;
     m_userCheck = userCheck;
     m_minLength = minLength;
-    m_dictionaryVerdicts.clear();
     return true;
 }
 
@@ -347,13 +374,13 @@ CPasswordVerdict CPasswordPolicy::Check(std::u16string_view password, std::u16st
     // found in any letter case.
     const std::u16string folded = FoldCase(userName);
     const std::string user = Utf16ToUtf8(folded);
-    void* auxiliary = nullptr;
-    const int code = pwquality_check(m_settings->rules.get(), text.c_str(), nullptr,
-                                     user.empty() ? nullptr : user.c_str(), &auxiliary);
-    if (code < 0) {
-        CPasswordVerdict found = VerdictOf(code, auxiliary);
-        found.warnOnly = m_warn;
-        return found;
+    // libpwquality's check of the name costs ten times its other rules together. Where the name cannot be
+    // in the password, the password's verdict without the name stands: the same for every user who has it.
+    CPasswordVerdict ruled = m_userCheck && MayHoldUserName(text, user) ? RulesVerdict(text, user)
+                                                                         : RulesVerdictOfPassword(text);
+    if (!ruled.Passed()) {
+        ruled.warnOnly = m_warn;
+        return ruled;
     }
     // A name with letters beyond ASCII, in other letter case, escapes libpwquality: looked for here too.
     if (m_userCheck && folded.size() >= 4 && HasNonAscii(folded)) {
@@ -366,16 +393,75 @@ CPasswordVerdict CPasswordPolicy::Check(std::u16string_view password, std::u16st
         }
     }
     if (!m_dictionary) return verdict;
-    auto cached = m_dictionaryVerdicts.find(text);
-    if (cached == m_dictionaryVerdicts.end()) {
-        auxiliary = nullptr;
-        const int lookup = pwquality_check(m_settings->dictionary.get(), text.c_str(), nullptr, nullptr, &auxiliary);
-        cached =
-            m_dictionaryVerdicts.emplace(text, lookup < 0 ? VerdictOf(lookup, auxiliary) : CPasswordVerdict()).first;
+    Settings& settings = *m_settings;
+    std::promise<CPasswordVerdict> lookup;
+    std::shared_future<CPasswordVerdict> known;
+    bool mine = false;
+    {
+        std::lock_guard<std::mutex> lock(settings.verdictsMutex);
+        auto [entry, added] = settings.dictionaryVerdicts.try_emplace(text);
+        if (added) entry->second = lookup.get_future().share();
+        known = entry->second;
+        mine = added;
     }
-    CPasswordVerdict found = cached->second;
+    if (mine) {
+        try {
+            CPasswordVerdict found;
+            if (const std::optional<std::string> why = CrackDictionaryCheck(settings.dictionaryPath, text))
+                found = VerdictOf(PWQ_ERROR_CRACKLIB_CHECK, why->c_str());
+            lookup.set_value(found);
+        } catch (...) {
+            lookup.set_exception(std::current_exception());  // those waiting for it fail the same way
+            throw;
+        }
+    }
+    CPasswordVerdict found = known.get();
     found.warnOnly = m_warn;
     return found;
+}
+
+std::vector<CPasswordVerdict> CPasswordPolicy::CheckAll(const std::vector<PasswordOfUser>& passwords) const {
+    std::vector<CPasswordVerdict> verdicts(passwords.size());
+    auto checkRange = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) verdicts[i] = Check(passwords[i].password, passwords[i].userName);
+    };
+    // Many passwords: shared among the cores (libpwquality's checks run side by side; cracklib's lookups,
+    // one at a time, go on beside them).
+    constexpr size_t kPerThread = 2000;
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                             passwords.size() / kPerThread + 1});
+    std::vector<std::thread> workers;
+    const size_t share = (passwords.size() + threads - 1) / threads;
+    size_t begin = share;  // the first share is this thread's
+    try {
+        for (; begin < passwords.size(); begin += share)
+            workers.emplace_back(checkRange, begin, std::min(begin + share, passwords.size()));
+    } catch (const std::system_error&) {
+        checkRange(begin, passwords.size());  // no more threads: the rest here
+    }
+    checkRange(0, std::min(share, passwords.size()));
+    for (std::thread& worker : workers) worker.join();
+    return verdicts;
+}
+
+CPasswordVerdict CPasswordPolicy::RulesVerdict(const std::string& password, const std::string& user) const {
+    void* auxiliary = nullptr;
+    const int code = pwquality_check(m_settings->rules.get(), password.c_str(), nullptr,
+                                     user.empty() ? nullptr : user.c_str(), &auxiliary);
+    return code < 0 ? VerdictOf(code, auxiliary) : CPasswordVerdict();
+}
+
+CPasswordVerdict CPasswordPolicy::RulesVerdictOfPassword(const std::string& password) const {
+    Settings& settings = *m_settings;
+    {
+        std::lock_guard<std::mutex> lock(settings.verdictsMutex);
+        if (auto known = settings.rulesVerdicts.find(password); known != settings.rulesVerdicts.end())
+            return known->second;
+    }
+    const CPasswordVerdict verdict = RulesVerdict(password, {});
+    std::lock_guard<std::mutex> lock(settings.verdictsMutex);
+    settings.rulesVerdicts.emplace(password, verdict);
+    return verdict;
 }
 
 CPasswordVerdict CPasswordPolicy::CheckNumeric(std::u16string_view password) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace editusr {
 
@@ -70,6 +71,12 @@ public:
     // Checks a password to be stored for the user. An empty password (no password) always passes, as it
     // did with -p alone. The first reason found is given.
     CPasswordVerdict Check(std::u16string_view password, std::u16string_view userName) const;
+    // Check of many passwords, each with its user's name, the verdicts in the same order; the work is shared
+    // among the processor's cores.
+    struct PasswordOfUser {
+        std::u16string_view password, userName;
+    };
+    std::vector<CPasswordVerdict> CheckAll(const std::vector<PasswordOfUser>& passwords) const;
     // A numeric password: digits only and the minimum length, no dictionary; no rule without a policy.
     CPasswordVerdict CheckNumeric(std::u16string_view password) const;
 
@@ -81,16 +88,19 @@ public:
 
 private:
     struct Settings;
+    // libpwquality's verdict on the password for the user (its rules but the dictionary).
+    CPasswordVerdict RulesVerdict(const std::string& password, const std::string& user) const;
+    // The same without a user, kept for each password.
+    CPasswordVerdict RulesVerdictOfPassword(const std::string& password) const;
     bool m_configured = false;
     bool m_warn = false;
     bool m_dictionary = true;  // dictcheck
     bool m_userCheck = true;   // usercheck
     int32_t m_minLength = 8;   // minlen, in characters
     int32_t m_commandLineMinimum = 0;
-    std::unique_ptr<Settings> m_settings;  // libpwquality's, with its dictionary check off
-    // The dictionary's verdict on each password already looked up: it depends on the password alone, and
-    // one lookup costs milliseconds.
-    mutable std::unordered_map<std::string, CPasswordVerdict> m_dictionaryVerdicts;
+    // libpwquality's, with its dictionary check off; the dictionary's verdict on each password already
+    // looked up (it depends on the password alone, and one lookup costs a good part of a millisecond).
+    std::unique_ptr<Settings> m_settings;
 };
 
 // The string id of a reason's text (followed by the number where the reason names one).

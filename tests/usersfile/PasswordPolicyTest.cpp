@@ -59,6 +59,12 @@ TEST(PasswordPolicy, EachRuleAloneAndCombined) {
         {"usercheck = 1", u"Xy7#J\u00dcRGENq!", u"j\u00fcrgen", PasswordProblem::UserName, 0},
         {"usercheck = 1", u"Xy7#j\u00fcrgenq!", u"J\u00dcRGEN", PasswordProblem::UserName, 0},
         {"usercheck = 0", u"Xy7#SMITHq!", u"smith", PasswordProblem::None, 0},
+        // Pieces of the name, usersubstr long; names shorter than four are not looked for.
+        {"usercheck = 1\nusersubstr = 4", u"Xy7#nedeQq!9", u"Benedetto", PasswordProblem::UserName, 0},
+        {"usercheck = 1\nusersubstr = 4", u"Xy7#EDENQq!9", u"benedetto", PasswordProblem::UserName, 0},
+        {"usercheck = 1\nusersubstr = 4", u"Xy7#nedQq!9x", u"benedetto", PasswordProblem::None, 0},
+        {"usercheck = 1", u"Xy7#nedeQq!9", u"benedetto", PasswordProblem::None, 0},
+        {"usercheck = 1", u"Xy7#uteQq!9xz", u"ute", PasswordProblem::None, 0},
         // The dictionary (cracklib's).
         {"dictcheck = 1", u"password1", u"", PasswordProblem::Dictionary, 0},
         {"dictcheck = 1", u"Monkey12", u"", PasswordProblem::Dictionary, 0},
@@ -84,6 +90,33 @@ TEST(PasswordPolicy, EachRuleAloneAndCombined) {
         }
         EXPECT_EQ(verdict.Refused(), c.problem != PasswordProblem::None) << what;
     }
+}
+
+// Verdicts are kept per password (the rules without the name, the dictionary's): one user's pass never
+// carries to another user whose name the same password holds, and many passwords checked at once (on
+// every core) get the verdicts of one by one.
+TEST(PasswordPolicy, VerdictsKeptPerPasswordStayRightForEachUser) {
+    const CPasswordPolicy policy = Policy("minclass = 3\nusercheck = 1\ndictcheck = 1");
+    EXPECT_TRUE(policy.Check(u"Xy7#smithq!", u"jones").Passed());
+    EXPECT_EQ(policy.Check(u"Xy7#smithq!", u"Smith").problem, PasswordProblem::UserName);
+    EXPECT_TRUE(policy.Check(u"Xy7#smithq!", u"jones").Passed());
+    EXPECT_EQ(policy.Check(u"Xy7#htimsq!", u"smith").problem, PasswordProblem::UserName);
+
+    const std::u16string passwords[] = {u"Xy7#smithq!", u"password1", u"zk7Qp!vLm2", u"abc", u"Monkey12#", u"Qq!9kvzmrt"};
+    const std::u16string users[] = {u"smith", u"jones", u"Benedetto", u""};
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 5000; ++i) texts.push_back(passwords[i % 6] + (i % 7 == 0 ? u"" : std::u16string(1, u'a' + i % 5)));
+    std::vector<CPasswordPolicy::PasswordOfUser> all;
+    for (int i = 0; i < 5000; ++i) all.push_back({texts[i], users[i % 4]});
+    const std::vector<CPasswordVerdict> verdicts = Policy("minclass = 3\nusercheck = 1\ndictcheck = 1").CheckAll(all);
+    ASSERT_EQ(verdicts.size(), all.size());
+    std::set<PasswordProblem> seen;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const CPasswordVerdict one = Policy("minclass = 3\nusercheck = 1\ndictcheck = 1").Check(all[i].password, all[i].userName);
+        ASSERT_EQ(verdicts[i].problem, one.problem) << i << ": " << Utf16ToUtf8(texts[i]);
+        seen.insert(one.problem);
+    }
+    EXPECT_GE(seen.size(), 4u) << "passes, the name, classes and the dictionary among them";
 }
 
 TEST(PasswordPolicy, WarnTakesThePasswordAndStillNamesTheReason) {
