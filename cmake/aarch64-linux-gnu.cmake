@@ -15,4 +15,13 @@ set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /usr/lib/x86_64-linux-gnu/cmake 
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 
 find_program(EDITUSR_QEMU_AARCH64 qemu-aarch64-static REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${EDITUSR_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+# qemu finds the arm64 loader and libraries where Debian's multiarch packages put them
+# (/lib/ld-linux-aarch64.so.1, /lib/aarch64-linux-gnu: libc6:arm64, libstdc++6:arm64, libicu72:arm64...),
+# so the loader and the C library it loads come from the same glibc build. No `-L /usr/aarch64-linux-gnu`:
+# that prefix holds the cross compiler's own glibc, whose loader then loads the multiarch libc.so.6 of
+# another build, and a child of fork() spins for good in glibc's stack reclaim over the other build's
+# loader data.
+if(NOT EXISTS /lib/ld-linux-aarch64.so.1)
+  message(FATAL_ERROR "No arm64 loader /lib/ld-linux-aarch64.so.1: install libc6:arm64 (Debian multiarch)")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${EDITUSR_QEMU_AARCH64})
