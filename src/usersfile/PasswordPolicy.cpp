@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -422,8 +423,15 @@ CPasswordVerdict CPasswordPolicy::Check(std::u16string_view password, std::u16st
 
 std::vector<CPasswordVerdict> CPasswordPolicy::CheckAll(const std::vector<PasswordOfUser>& passwords) const {
     std::vector<CPasswordVerdict> verdicts(passwords.size());
+    std::mutex failedMutex;
+    std::exception_ptr failed;  // the first failure of a thread (say, for want of memory), given to the caller
     auto checkRange = [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) verdicts[i] = Check(passwords[i].password, passwords[i].userName);
+        try {
+            for (size_t i = begin; i < end; ++i) verdicts[i] = Check(passwords[i].password, passwords[i].userName);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failedMutex);
+            if (!failed) failed = std::current_exception();
+        }
     };
     // Many passwords: shared among the cores (libpwquality's checks run side by side; cracklib's lookups,
     // one at a time, go on beside them).
@@ -441,6 +449,7 @@ std::vector<CPasswordVerdict> CPasswordPolicy::CheckAll(const std::vector<Passwo
     }
     checkRange(0, std::min(share, passwords.size()));
     for (std::thread& worker : workers) worker.join();
+    if (failed) std::rethrow_exception(failed);
     return verdicts;
 }
 
